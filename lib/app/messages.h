@@ -1,0 +1,47 @@
+// Message box, status and progress texts in Japanese or English, chosen once per run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pellam {
+
+enum MessageId {
+    kFileReadError = 0,
+    kFileWriteError = 1,
+    kPortOpenError = 2,
+    kProgrammerNotFound = 3,
+    kAborted = 4,
+    kDataReadError = 5,
+    kDataWriteError = 6,
+    kDataCompareError = 7,
+    kDataCompareOk = 8,
+    kNoErrorFound = 9,
+    kPowerControlError = 10,
+    kAddressRangeError = 11,
+    kAddressAlignError = 12,
+    kPortNotOpened = 13,
+};
+
+enum StatusId {
+    kStatusReading = 0,
+    kStatusWriting = 1,
+    kStatusChecking = 2,
+};
+
+class MessageTexts {
+public:
+    explicit MessageTexts(bool japanese = true) : JapaneseText(japanese) {}
+
+    // English exactly when the File menu caption contains "File" (case-sensitive).
+    static bool JapaneseForFileMenuCaption(std::string_view caption);
+
+    std::string MessageText(int index) const;
+    std::string StatusText(int index) const;
+    // The line of the compare-error dialog for one differing byte.
+    std::string MismatchText(int address, int bufferByte, int chipByte) const;
+
+    bool JapaneseText;
+};
+
+}  // namespace pellam
