@@ -1,0 +1,222 @@
+#include "chips/chip_operations.h"
+
+#include <algorithm>
+#include <array>
+
+#include "chips/catalogue.h"
+
+namespace pellam {
+namespace {
+
+constexpr int kWriteTimeoutSeconds = 3;
+constexpr int kChunkCapacity = 256;
+
+}  // namespace
+
+ChipOperations::ChipOperations(Bus& bus, const Selection& selection, UserInterface& ui,
+                               const MessageTexts& texts, std::atomic<bool>& cancelRequested)
+    : bus_(bus), selection_(selection), ui_(ui), texts_(texts), cancelRequested_(cancelRequested) {}
+
+void ChipOperations::ProgressCaption(bool showProgress, int statusId) {
+    if (showProgress) {
+        ui_.ProgressCaption(texts_.StatusText(statusId));
+    }
+}
+
+void ChipOperations::ProgressBegin(bool showProgress, int first, int last) {
+    if (showProgress) {
+        ui_.ProgressBegin(first, last);
+    }
+}
+
+void ChipOperations::ProgressStep(bool showProgress, int position) {
+    if (showProgress) {
+        ui_.ProgressStep(position);
+    }
+}
+
+void ChipOperations::ProgressEnd(bool showProgress) {
+    if (showProgress) {
+        ui_.ProgressEnd();
+    }
+}
+
+bool ChipOperations::CancelledWithText() {
+    if (!cancelRequested_) {
+        return false;
+    }
+    ui_.SetStatusText(texts_.MessageText(kAborted));
+    return true;
+}
+
+int ChipOperations::ReadChip(int start, std::uint8_t* destination, int count, bool showProgress) {
+    if (IsThreeWire(ChipFamilyOf(selection_.ChipRow()))) {
+        return WordRead(start, destination, count, showProgress);
+    }
+    return StreamRead(start, destination, count, showProgress);
+}
+
+int ChipOperations::WriteChip(int start, const std::uint8_t* source, int count, bool showProgress) {
+    if (IsThreeWire(ChipFamilyOf(selection_.ChipRow()))) {
+        return WordWrite(start, source, count, showProgress);
+    }
+    return PageWrite(start, source, count, showProgress);
+}
+
+int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count,
+                               bool showProgress) {
+    const int row = selection_.ChipRow();
+    const int end = start + count;
+    cancelRequested_ = false;
+    ProgressCaption(showProgress, kStatusReading);
+    ProgressBegin(showProgress, start, end - 1);
+
+    // One frame for the whole range: the chip's address counter supplies the rest.
+    bus_.SelectChip();
+    bus_.ShiftOut(ReadCommand(row, start) & 0xFF, 8);
+    bus_.ShiftOut(static_cast<std::uint32_t>(start), ChipAt(row).addressBits);
+    int pos = start;
+    while (pos < end) {
+        ProgressStep(showProgress, pos);
+        int got = bus_.ReadBlock(destination + (pos - start), end - pos);
+        pos += got;
+        if (cancelRequested_ || got == 0) {
+            break;
+        }
+    }
+    bus_.DeselectChip();
+    ProgressEnd(showProgress);
+    return pos - start;
+}
+
+int ChipOperations::WordRead(int start, std::uint8_t* destination, int count, bool showProgress) {
+    const int row = selection_.ChipRow();
+    const int first = start / 2;
+    const int words = count / 2;
+    cancelRequested_ = false;
+    ProgressCaption(showProgress, kStatusReading);
+    ProgressBegin(showProgress, first, first + words - 1);
+
+    int w = first;
+    for (; w < first + words; ++w) {
+        ProgressStep(showProgress, w);
+        if (CancelledWithText()) {
+            break;
+        }
+        bus_.SelectChip();
+        bus_.ShiftOut(ReadCommand(row, w), 16);
+        auto [value, complete] = bus_.ShiftInWord();
+        bus_.DeselectChip();
+        if (!complete) {
+            break;  // a word that did not arrive is not stored as zeros
+        }
+        destination[2 * (w - first)] = static_cast<std::uint8_t>(value & 0xFF);
+        destination[2 * (w - first) + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    ProgressEnd(showProgress);
+    return 2 * (w - first);
+}
+
+int ChipOperations::PageWrite(int start, const std::uint8_t* source, int count, bool showProgress) {
+    const int row = selection_.ChipRow();
+    const int page = ChipAt(row).page;
+    const int end = start + count;
+    int remaining = count;
+    int a = start;
+    cancelRequested_ = false;
+    ProgressCaption(showProgress, kStatusWriting);
+    ProgressBegin(showProgress, start, end - 1);
+
+    while (a < end) {
+        ProgressStep(showProgress, a);
+        if (CancelledWithText()) {
+            break;
+        }
+        int n = std::min(page - a % page, remaining);
+        remaining -= n;
+        bus_.WriteEnable();
+        bus_.SelectChip();
+        bus_.ShiftOut(WriteCommand(row, a) & 0xFF, 8);
+        bus_.ShiftOut(static_cast<std::uint32_t>(a), ChipAt(row).addressBits);
+        int sent = bus_.WriteBlock(source + a, n);
+        bus_.DeselectChip();  // starts the chip's write cycle
+        if (!bus_.WaitReady(kWriteTimeoutSeconds) || sent != n) {
+            break;  // a page the chip did not take completely is not counted
+        }
+        a += n;
+    }
+    ProgressEnd(showProgress);
+    bus_.WriteDisable();
+    return a - start;
+}
+
+int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count,
+                              bool showProgress) {
+    const int row = selection_.ChipRow();
+    const int first = start / 2;
+    const int words = count / 2;
+    cancelRequested_ = false;
+    ProgressCaption(showProgress, kStatusWriting);
+    ProgressBegin(showProgress, first, first + words - 1);
+
+    int w = first;
+    for (; w < first + words; ++w) {
+        ProgressStep(showProgress, w);
+        if (CancelledWithText()) {
+            break;
+        }
+        bus_.SelectChip();
+        bus_.ShiftOut(WriteCommand(row, w), 16);
+        int sent = bus_.WriteBlock(source + 2 * w, 2);
+        bool ready = bus_.WaitReady(kWriteTimeoutSeconds);  // samples data-out inside the frame
+        bus_.DeselectChip();
+        if (!ready || sent != 2) {
+            break;
+        }
+    }
+    ProgressEnd(showProgress);
+    bus_.WriteDisable();
+    return 2 * (w - first);
+}
+
+int ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count,
+                               bool showProgress) {
+    const int page = std::min(ChipAt(selection_.ChipRow()).page, kChunkCapacity);
+    const int end = start + count;
+    int differences = 0;
+    bool aborted = false;
+    std::array<std::uint8_t, kChunkCapacity> chunk{};
+    cancelRequested_ = false;
+    ProgressCaption(showProgress, kStatusChecking);
+    ProgressBegin(showProgress, start, end - 1);
+
+    int pos = start;
+    while (pos < end) {
+        ProgressStep(showProgress, pos);
+        if (CancelledWithText()) {
+            break;
+        }
+        int n = std::min(page, end - pos);
+        chunk.fill(0);  // bytes a short read did not deliver compare as 0, not as stale data
+        ReadChip(pos, chunk.data(), n, false);
+        for (int k = 0; k < n; ++k) {
+            ProgressStep(showProgress, pos);
+            if (image[pos] != chunk[static_cast<std::size_t>(k)]) {
+                ++differences;
+                if (!ui_.ConfirmMismatch(pos, image[pos], chunk[static_cast<std::size_t>(k)])) {
+                    aborted = true;
+                    break;
+                }
+            }
+            ++pos;
+        }
+        if (cancelRequested_ || aborted) {
+            break;
+        }
+    }
+    ProgressEnd(showProgress);
+    // The difference the user aborted at was counted but pos did not pass it.
+    return pos - start - differences + (aborted ? 1 : 0);
+}
+
+}  // namespace pellam

@@ -1,0 +1,44 @@
+// Read, write and verify of a byte range, each in the form its chip family needs. They run
+// between ConnectProgrammer and ReleaseProgrammer and return the number of bytes done.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "app/messages.h"
+#include "app/ports.h"
+#include "link/bus.h"
+
+namespace pellam {
+
+class ChipOperations {
+public:
+    ChipOperations(Bus& bus, const Selection& selection, UserInterface& ui,
+                   const MessageTexts& texts, std::atomic<bool>& cancelRequested);
+
+    // The destination starts with the byte at `start`.
+    int ReadChip(int start, std::uint8_t* destination, int count, bool showProgress);
+    // `source` and `image` are whole chip images, indexed by chip address.
+    int WriteChip(int start, const std::uint8_t* source, int count, bool showProgress);
+    int VerifyChip(int start, const std::uint8_t* image, int count, bool showProgress);
+
+private:
+    int StreamRead(int start, std::uint8_t* destination, int count, bool showProgress);
+    int WordRead(int start, std::uint8_t* destination, int count, bool showProgress);
+    int PageWrite(int start, const std::uint8_t* source, int count, bool showProgress);
+    int WordWrite(int start, const std::uint8_t* source, int count, bool showProgress);
+
+    void ProgressCaption(bool showProgress, int statusId);
+    void ProgressBegin(bool showProgress, int first, int last);
+    void ProgressStep(bool showProgress, int position);
+    void ProgressEnd(bool showProgress);
+    bool CancelledWithText();
+
+    Bus& bus_;
+    const Selection& selection_;
+    UserInterface& ui_;
+    const MessageTexts& texts_;
+    std::atomic<bool>& cancelRequested_;
+};
+
+}  // namespace pellam

@@ -1,0 +1,122 @@
+#include "chips/device_commands.h"
+
+#include "chips/catalogue.h"
+
+namespace pellam {
+
+// Switches off everything that could disturb a device command for as long as it runs.
+class DeviceCommands::Guard {
+public:
+    explicit Guard(DeviceCommands& commands) : commands_(commands) {
+        commands_.running_ = true;
+        commands_.ui_.DisableDeviceCommands();
+    }
+    ~Guard() {
+        commands_.running_ = false;
+        commands_.ui_.EnableDeviceCommands();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    DeviceCommands& commands_;
+};
+
+DeviceCommands::DeviceCommands(Connection& connection, ChipOperations& chips,
+                               const Selection& selection, UserInterface& ui,
+                               const MessageTexts& texts, std::atomic<bool>& cancelRequested)
+    : connection_(connection),
+      chips_(chips),
+      selection_(selection),
+      ui_(ui),
+      texts_(texts),
+      cancelRequested_(cancelRequested) {}
+
+int DeviceCommands::ChipSize() const { return ChipAt(selection_.ChipRow()).size; }
+
+CommandOutcome DeviceCommands::ReadWholeChip(DataBuffer& buffer) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    ui_.SetStatusText("");
+    const int size = ChipSize();
+    int n = chips_.ReadChip(0, buffer.data(), size, true);
+    connection_.ReleaseProgrammer(true);
+    CommandOutcome outcome = CommandOutcome::Done;
+    if (n != size) {
+        outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Failed;
+        if (outcome == CommandOutcome::Failed) {
+            ui_.ShowMessage(texts_.MessageText(kDataReadError));
+        }
+    }
+    ui_.RefreshView();  // the bytes read so far are shown, also after a failure
+    return outcome;
+}
+
+CommandOutcome DeviceCommands::WriteWholeChip(const DataBuffer& buffer) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    ui_.SetStatusText("");
+    const int size = ChipSize();
+    int n = chips_.WriteChip(0, buffer.data(), size, true);
+    connection_.ReleaseProgrammer(true);
+    if (n == size) {
+        return CommandOutcome::Done;
+    }
+    if (cancelRequested_) {
+        return CommandOutcome::Cancelled;
+    }
+    ui_.SetStatusText(texts_.MessageText(kDataWriteError));
+    return CommandOutcome::Failed;
+}
+
+CommandOutcome DeviceCommands::CompareWholeChip(const DataBuffer& buffer) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    ui_.SetStatusText("");
+    return CompareConnected(buffer);
+}
+
+CommandOutcome DeviceCommands::WriteAndVerifyWholeChip(const DataBuffer& buffer) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    ui_.SetStatusText("");
+    const int size = ChipSize();
+    int n = chips_.WriteChip(0, buffer.data(), size, true);
+    if (n != size) {
+        connection_.ReleaseProgrammer(true);
+        if (cancelRequested_) {
+            return CommandOutcome::Cancelled;
+        }
+        ui_.SetStatusText(texts_.MessageText(kDataWriteError));
+        return CommandOutcome::Failed;
+    }
+    ui_.SetStatusText("");
+    return CompareConnected(buffer);  // on the same connection
+}
+
+CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
+    const int size = ChipSize();
+    int n = chips_.VerifyChip(0, buffer.data(), size, true);
+    if (n == size) {
+        connection_.ReleaseProgrammer(true);
+        ui_.SetStatusText(texts_.MessageText(kDataCompareOk));
+        ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
+        ui_.RefreshView();
+        return CommandOutcome::Done;
+    }
+    bool cancelled = cancelRequested_;
+    ui_.SetStatusText(texts_.MessageText(kDataCompareError));
+    ui_.RefreshView();
+    connection_.ReleaseProgrammer(true);
+    return cancelled ? CommandOutcome::Cancelled : CommandOutcome::Differences;
+}
+
+}  // namespace pellam

@@ -1,0 +1,51 @@
+// The whole-chip commands: read, write, compare, and write followed by compare, each over one
+// connection, with the results shown through the front end. Every device command runs under one
+// guard that keeps the rest of the front end from disturbing it.
+#pragma once
+
+#include <atomic>
+
+#include "app/messages.h"
+#include "app/ports.h"
+#include "chips/chip_operations.h"
+#include "data/data_buffer.h"
+#include "link/connection.h"
+
+namespace pellam {
+
+enum class CommandOutcome {
+    Done,          // the whole range was done (for a compare: no difference)
+    NotConnected,  // no programmer, or its supply could not be switched
+    Cancelled,     // the user cancelled
+    Failed,        // a short read or write: the chip stopped answering or never became ready
+    Differences,   // the compare found differences or was aborted at one
+};
+
+class DeviceCommands {
+public:
+    DeviceCommands(Connection& connection, ChipOperations& chips, const Selection& selection,
+                   UserInterface& ui, const MessageTexts& texts, std::atomic<bool>& cancelRequested);
+
+    CommandOutcome ReadWholeChip(DataBuffer& buffer);
+    CommandOutcome WriteWholeChip(const DataBuffer& buffer);
+    CommandOutcome CompareWholeChip(const DataBuffer& buffer);
+    CommandOutcome WriteAndVerifyWholeChip(const DataBuffer& buffer);
+
+    // True while a device command runs; front ends ignore input that could disturb it.
+    bool IsRunning() const { return running_; }
+
+private:
+    class Guard;
+    int ChipSize() const;
+    CommandOutcome CompareConnected(const DataBuffer& buffer);
+
+    Connection& connection_;
+    ChipOperations& chips_;
+    const Selection& selection_;
+    UserInterface& ui_;
+    const MessageTexts& texts_;
+    std::atomic<bool>& cancelRequested_;
+    bool running_ = false;
+};
+
+}  // namespace pellam

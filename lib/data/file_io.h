@@ -1,0 +1,22 @@
+// Whole-file reads and replace-or-nothing writes, shared by the image files and the settings.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellam {
+
+// The file's first maxBytes bytes (all of it by default); nothing when it cannot be opened or
+// read, or is too large to hold.
+std::optional<std::string> ReadFileContents(
+    const std::string& name, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+
+// Replaces the file's contents as a whole: writes a temporary file beside it, checks every write
+// and the close, then renames it over the target. On any failure the temporary file is removed,
+// an existing target is left as it was, and the result is false.
+bool WriteFileAtomically(const std::string& name, std::string_view contents);
+
+}  // namespace pellam

@@ -1,0 +1,196 @@
+#include "link/bus.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "link/connection.h"
+
+namespace pellam {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> MakeBitReversal() {
+    std::array<std::uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        int reversed = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (i & (1 << bit)) {
+                reversed |= 0x80 >> bit;
+            }
+        }
+        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(reversed);
+    }
+    return table;
+}
+
+constexpr std::uint16_t kChipSelectBit = 0x0004;
+constexpr std::uint16_t kHeldLineBits = 0x0082;  // bits 1 and 7
+constexpr std::uint16_t kDataOutLine = 0x0010;
+constexpr std::uint8_t kReadStatusInstruction = 0x05;
+constexpr std::uint8_t kBusyStatusBit = 0x01;
+
+struct EnableInstructions {
+    std::uint8_t enable;
+    std::uint8_t disable;
+};
+
+EnableInstructions InstructionsFor(ChipFamily family) {
+    switch (family) {
+        case ChipFamily::Spi8:
+            return {0x06, 0x08};
+        case ChipFamily::Bitrev16:
+            return {0xC5, 0x05};
+        case ChipFamily::Swap16:
+            return {0xA3, 0xA0};
+    }
+    return {0, 0};
+}
+
+std::uint8_t Reverse(std::uint8_t byte) { return kBitReversal[byte]; }
+
+}  // namespace
+
+const std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
+
+Bus::Bus(Connection& connection, const Selection& selection, Clock& clock)
+    : connection_(connection), selection_(selection), clock_(clock) {}
+
+ChipFamily Bus::Family() const { return ChipFamilyOf(selection_.ChipRow()); }
+
+bool Bus::SelectChip() {
+    switch (connection_.CurrentModel) {
+        case kBrask10:
+            connection_.LineWord |= kHeldLineBits | kChipSelectBit;
+            break;
+        case kBrask20:
+            connection_.LineWord &= static_cast<std::uint16_t>(~kChipSelectBit);
+            break;
+        default:
+            return false;
+    }
+    return connection_.SendRequest(IOCTL_SET_LINES, connection_.LineWord);
+}
+
+bool Bus::DeselectChip() {
+    switch (connection_.CurrentModel) {
+        case kBrask10:
+            connection_.LineWord |= kHeldLineBits;
+            connection_.LineWord &= static_cast<std::uint16_t>(~kChipSelectBit);
+            break;
+        case kBrask20:
+            connection_.LineWord |= kChipSelectBit;
+            break;
+        default:
+            return false;
+    }
+    return connection_.SendRequest(IOCTL_SET_LINES, connection_.LineWord);
+}
+
+bool Bus::ShiftOut(std::uint32_t value, int bits) {
+    int count = std::min(bits / 8, 4);
+    std::array<std::uint8_t, 4> frame{};
+    bool reverse = Family() == ChipFamily::Bitrev16;
+    for (int i = 0; i < count; ++i) {
+        auto byte = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
+        frame[static_cast<std::size_t>(i)] = reverse ? Reverse(byte) : byte;
+    }
+    return connection_.driver().Write(connection_.DeviceHandle,
+                                      std::span(frame.data(), static_cast<std::size_t>(count))) >= 0;
+}
+
+std::uint16_t Bus::ShiftIn(int bits) { return Receive(bits).value; }
+
+Bus::Word Bus::ShiftInWord() { return Receive(16); }
+
+Bus::Word Bus::Receive(int bits) {
+    int count = bits / 8;
+    connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count));
+    std::array<std::uint8_t, 2> received{};  // bytes that do not arrive stay 0
+    int got = connection_.driver().Read(connection_.DeviceHandle,
+                                        std::span(received.data(), static_cast<std::size_t>(count)));
+    bool complete = got == count;
+    if (Family() == ChipFamily::Bitrev16) {
+        return {static_cast<std::uint16_t>(Reverse(received[0]) | (Reverse(received[1]) << 8)),
+                complete};
+    }
+    if (count == 2) {
+        return {static_cast<std::uint16_t>((received[0] << 8) | received[1]), complete};
+    }
+    return {received[0], complete};
+}
+
+int Bus::WriteBlock(const std::uint8_t* source, int count) {
+    std::span<const std::uint8_t> bytes(source, static_cast<std::size_t>(count));
+    std::vector<std::uint8_t> copy;  // the caller's bytes stay as they are
+    switch (Family()) {
+        case ChipFamily::Spi8:
+            break;
+        case ChipFamily::Bitrev16:
+            copy.assign(bytes.begin(), bytes.end());
+            std::transform(copy.begin(), copy.end(), copy.begin(), Reverse);
+            bytes = copy;
+            break;
+        case ChipFamily::Swap16:
+            copy.assign(bytes.begin(), bytes.end());
+            for (std::size_t k = 0; k + 1 < copy.size(); k += 2) {
+                std::swap(copy[k], copy[k + 1]);
+            }
+            bytes = copy;
+            break;
+    }
+    return std::max(connection_.driver().Write(connection_.DeviceHandle, bytes), 0);
+}
+
+int Bus::ReadBlock(std::uint8_t* destination, int count) {
+    count = std::min(count, kMaxReadLength);
+    connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count));
+    int received = 0;
+    while (received < count) {
+        int got = connection_.driver().Read(
+            connection_.DeviceHandle,
+            std::span(destination + received, static_cast<std::size_t>(count - received)));
+        if (got <= 0) {
+            break;
+        }
+        received += got;
+    }
+    if (Family() == ChipFamily::Bitrev16) {
+        std::transform(destination, destination + received, destination, Reverse);
+    }
+    return received;
+}
+
+bool Bus::IsBusy() {
+    if (IsThreeWire(Family())) {
+        // A failed query reads as all bits set, that is ready.
+        return (connection_.QueryWord(IOCTL_GET_LINES) & kDataOutLine) == 0;
+    }
+    SelectChip();
+    ShiftOut(kReadStatusInstruction, 8);
+    std::uint16_t status = ShiftIn(8);
+    DeselectChip();
+    return (status & kBusyStatusBit) != 0;
+}
+
+bool Bus::WaitReady(int timeoutSeconds) {
+    std::int64_t deadline = clock_.WallSeconds() + timeoutSeconds;
+    bool busy = IsBusy();
+    while (busy && clock_.WallSeconds() < deadline) {
+        busy = IsBusy();
+    }
+    return !busy;
+}
+
+bool Bus::SendInstructionFrame(std::uint8_t instruction) {
+    SelectChip();
+    ShiftOut(instruction, 8);
+    if (IsThreeWire(Family())) {
+        ShiftOut(0x00, 8);  // the instruction is the high byte of a 16-bit frame
+    }
+    return DeselectChip();
+}
+
+bool Bus::WriteEnable() { return SendInstructionFrame(InstructionsFor(Family()).enable); }
+
+bool Bus::WriteDisable() { return SendInstructionFrame(InstructionsFor(Family()).disable); }
+
+}  // namespace pellam

@@ -1,0 +1,297 @@
+#include "link/connection.h"
+
+#include <array>
+
+#include "chips/catalogue.h"
+
+namespace pellam {
+namespace {
+
+constexpr std::uint16_t kLinesReleased = 0xFFFF;
+constexpr std::uint16_t kThreeWireLine10 = 0x0020;  // BRASK-10 line bit 5
+constexpr std::uint16_t kThreeWireLine20 = 0x0010;  // BRASK-20 line bit 4
+constexpr std::uint16_t kModeSpi = 0x0008;
+constexpr std::uint16_t kModeThreeWire = 0x0040;
+constexpr std::uint16_t kModeSupplyOn = 0x0200;
+
+constexpr std::uint16_t kMode20Indicator = 0x02;
+constexpr std::uint16_t kMode20ThreeWire = 0x04;
+constexpr std::uint16_t kMode20Spi = 0x08;
+constexpr std::uint16_t kMode20SupplyOn = 0x01;
+
+constexpr int kBlinkCount = 6;
+constexpr int kBlinkStepMilliseconds = 100;
+
+std::array<std::uint8_t, 2> LittleEndian(std::uint16_t value) {
+    return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
+}
+
+}  // namespace
+
+Brask20Images TranslateWord(std::uint16_t w) {
+    // Bit of the BRASK-10 word -> bit of the BRASK-20 line image (A) or mode image (B).
+    struct Route {
+        int from;
+        bool toMode;
+        int to;
+    };
+    constexpr Route kRoutes[] = {{0, false, 5}, {1, false, 1}, {2, false, 3}, {3, true, 3},
+                                 {4, false, 2}, {5, false, 4}, {6, true, 1},  {7, false, 0},
+                                 {9, true, 0}};
+    Brask20Images images{0, 0};
+    for (const Route& route : kRoutes) {
+        if (w & (1u << route.from)) {
+            (route.toMode ? images.mode : images.lines) |= static_cast<std::uint16_t>(1u << route.to);
+        }
+    }
+    return images;
+}
+
+int VoltageCode(int voltageRow) { return voltageRow >= 0 && voltageRow <= 3 ? voltageRow + 1 : 3; }
+
+Connection::Connection(ProgrammerDriver& driver, const clDevName& devices,
+                       const Selection& selection, UserInterface& ui, const MessageTexts& texts,
+                       Clock& clock)
+    : driver_(driver),
+      devices_(devices),
+      selection_(selection),
+      ui_(ui),
+      texts_(texts),
+      clock_(clock),
+      bus_(*this, selection, clock) {}
+
+pellam::DeviceHandle Connection::OpenDevice(const std::string& path) { return driver_.Open(path); }
+
+void Connection::CloseDevice() {
+    if (IsDeviceOpen()) {
+        driver_.Close(DeviceHandle);
+        DeviceHandle = kInvalidHandle;
+    }
+}
+
+int Connection::QueryWord(std::uint32_t code) {
+    std::array<std::uint8_t, 2> out{};
+    if (!driver_.Control(DeviceHandle, code, {}, out)) {
+        return -1;
+    }
+    return out[0] | (out[1] << 8);
+}
+
+bool Connection::SendWord(std::uint32_t code, std::uint16_t value) {
+    auto in = LittleEndian(value);
+    return driver_.Control(DeviceHandle, code, in, {});
+}
+
+bool Connection::SendRequest(std::uint32_t code, std::uint16_t value) {
+    if (CurrentModel == kBrask20 && (code == IOCTL_SET_LINES || code == IOCTL_SET_MODE)) {
+        return TranslateRequest(code, value);
+    }
+    return SendWord(code, value);
+}
+
+bool Connection::TranslateRequest(std::uint32_t code, std::uint16_t word) {
+    Brask20Images images = TranslateWord(word);
+    if (code == IOCTL_SET_LINES) {
+        return SendWord(IOCTL_SET_LINES_20, images.lines);
+    }
+    // Only mode words without the supply bit get here, so the voltage request switches it off.
+    SendWord(IOCTL_SET_VOLTAGE, 0);
+    SendWord(IOCTL_SET_MODE_20, images.mode);
+    return SendWord(IOCTL_SET_PARAM_3, images.lines);
+}
+
+bool Connection::SelectedChipIsThreeWire() const {
+    return IsThreeWire(ChipFamilyOf(selection_.ChipRow()));
+}
+
+void Connection::PutFamilyBitsIntoModeWord() {
+    if (SelectedChipIsThreeWire()) {
+        ModeWord = static_cast<std::uint16_t>((ModeWord | kModeThreeWire) & ~kModeSpi);
+    } else {
+        ModeWord = static_cast<std::uint16_t>((ModeWord | kModeSpi) & ~kModeThreeWire);
+    }
+}
+
+void Connection::ReportPowerFailure() {
+    std::string text = texts_.MessageText(kPowerControlError);
+    ui_.SetStatusText(text);
+    ui_.ShowMessage(text);
+}
+
+bool Connection::OpenProgrammer() {
+    int entry = selection_.ProgrammerIndex();
+    if (entry < 0 || entry >= devices_.Count) {
+        return false;
+    }
+    LineWord = kIdleLineWord;
+    if (!IsDeviceOpen()) {
+        DeviceHandle = OpenDevice(devices_.PathAt(entry));
+        if (!IsDeviceOpen()) {
+            return false;
+        }
+        ReopenPath = devices_.PathAt(entry);
+        CurrentModel = static_cast<ProgrammerModel>(devices_.ModelAt(entry));
+    }
+    if (CurrentModel == kBrask20) {
+        return PowerUp20();
+    }
+    if (SelectedChipIsThreeWire()) {
+        LineWord |= kThreeWireLine10;
+    }
+    if (!SendRequest(IOCTL_SET_LINES, LineWord)) {
+        ReportPowerFailure();
+        return false;
+    }
+    PutFamilyBitsIntoModeWord();
+    SendWord(IOCTL_SET_PARAM_2, 0);
+    SendWord(IOCTL_SET_PARAM_1, 1);
+    ModeWord |= kModeSupplyOn;
+    if (!SendRequest(IOCTL_SET_MODE, ModeWord)) {
+        ReportPowerFailure();
+        return false;
+    }
+    if (SelectedChipIsThreeWire()) {
+        bus_.WriteEnable();
+    }
+    ApplyBusMode();
+    return true;
+}
+
+bool Connection::PowerUp20() {
+    bool threeWire = SelectedChipIsThreeWire();
+    LineWord = kIdleLineWord;
+    ModeWord = kModeSpi;
+    if (threeWire) {
+        LineWord |= kThreeWireLine20;
+    }
+    SendWord(IOCTL_SET_PARAM_1, 1);
+    SendWord(IOCTL_SET_PARAM_2, 0);
+    if (!SendRequest(IOCTL_SET_LINES, LineWord)) {
+        ReportPowerFailure();
+        return false;
+    }
+    SendWord(IOCTL_SET_MODE_20, (threeWire ? kMode20ThreeWire : kMode20Spi) | kMode20SupplyOn);
+    if (!SendWord(IOCTL_SET_VOLTAGE, static_cast<std::uint16_t>(VoltageCode(selection_.VoltageRow())))) {
+        ReportPowerFailure();
+        return false;
+    }
+    if (!SendWord(IOCTL_SET_PARAM_3, ModeWord)) {
+        ReportPowerFailure();
+        return false;
+    }
+    SendWord(IOCTL_SET_PARAM_4, 0);
+    SendWord(IOCTL_SET_ENABLE, 1);
+    if (threeWire) {
+        bus_.WriteEnable();
+    }
+    return true;
+}
+
+bool Connection::ConnectProgrammer() {
+    if (OpenProgrammer()) {
+        return true;
+    }
+    ReleaseProgrammer(true);
+    std::string text = texts_.MessageText(kProgrammerNotFound);
+    ui_.SetStatusText(text);
+    ui_.ShowMessage(text);
+    return false;
+}
+
+bool Connection::ReleaseProgrammer(bool keepMode) {
+    LineWord = kIdleLineWord;
+    ModeWord = 0;
+    if (CurrentModel == kBrask20) {
+        return PowerDown20(keepMode);
+    }
+    if (!IsDeviceOpen()) {
+        DeviceHandle = OpenDevice(ReopenPath);
+        if (!IsDeviceOpen()) {
+            return false;
+        }
+    }
+    SendRequest(IOCTL_SET_LINES, kLinesReleased);
+    SendRequest(IOCTL_SET_MODE, 0);
+    CloseDevice();
+    return true;
+}
+
+bool Connection::PowerDown20(bool keepMode) {
+    SendWord(IOCTL_SET_ENABLE, 0);  // goes out even on a closed handle, as the box expects
+    if (!IsDeviceOpen()) {
+        DeviceHandle = OpenDevice(ReopenPath);
+        if (!IsDeviceOpen()) {
+            return false;
+        }
+    }
+    SendRequest(IOCTL_SET_LINES, LineWord);
+    SendRequest(IOCTL_SET_MODE, ModeWord);
+    if (keepMode) {
+        SendWord(IOCTL_SET_MODE_20, SelectedChipIsThreeWire() ? kMode20ThreeWire : kMode20Spi);
+    }
+    SendWord(IOCTL_SET_VOLTAGE, 0);
+    CloseDevice();
+    return true;
+}
+
+void Connection::ApplyBusMode() {
+    int entry = selection_.ProgrammerIndex();
+    if (entry < 0 || entry >= devices_.Count) {
+        return;
+    }
+    bool openedHere = false;
+    if (!IsDeviceOpen()) {
+        DeviceHandle = OpenDevice(devices_.PathAt(entry));
+        if (!IsDeviceOpen()) {
+            return;
+        }
+        ReopenPath = devices_.PathAt(entry);
+        CurrentModel = static_cast<ProgrammerModel>(devices_.ModelAt(entry));
+        openedHere = true;
+    }
+    if (CurrentModel == kBrask20) {
+        SendWord(IOCTL_SET_MODE_20, SelectedChipIsThreeWire() ? kMode20ThreeWire : kMode20Spi);
+    } else {
+        PutFamilyBitsIntoModeWord();
+        SendRequest(IOCTL_SET_MODE, ModeWord);
+    }
+    if (openedHere) {
+        CloseDevice();
+    }
+}
+
+void Connection::IdentifyProgrammer() {
+    int entry = selection_.ProgrammerIndex();
+    if (entry < 0 || entry >= devices_.Count) {
+        return;
+    }
+    bool openedHere = false;
+    if (!IsDeviceOpen()) {
+        DeviceHandle = OpenDevice(devices_.PathAt(entry));
+        if (!IsDeviceOpen()) {
+            return;
+        }
+        openedHere = true;
+    }
+    for (int i = 0; i < kBlinkCount; ++i) {
+        if (devices_.ModelAt(entry) == kBrask20) {
+            for (std::uint16_t mode : {kMode20Indicator, kMode20ThreeWire, kMode20Spi}) {
+                SendWord(IOCTL_SET_MODE_20, mode);
+                clock_.SleepMilliseconds(kBlinkStepMilliseconds);
+            }
+        } else {
+            ModeWord |= kModeSpi | kModeThreeWire;
+            SendRequest(IOCTL_SET_MODE, ModeWord);
+            clock_.SleepMilliseconds(kBlinkStepMilliseconds);
+            ModeWord &= static_cast<std::uint16_t>(~(kModeSpi | kModeThreeWire));
+            SendRequest(IOCTL_SET_MODE, ModeWord);
+            clock_.SleepMilliseconds(kBlinkStepMilliseconds);
+        }
+    }
+    if (openedHere) {
+        CloseDevice();
+    }
+    ApplyBusMode();
+}
+
+}  // namespace pellam

@@ -1,0 +1,86 @@
+#include "link/tracing_driver.h"
+
+#include <cstdio>
+
+namespace pellam {
+namespace {
+
+constexpr std::size_t kTracedBytes = 16;
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string ByteList(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size() && i < kTracedBytes; ++i) {
+        text += (i ? " " : "") + Hex(bytes[i], 2);
+    }
+    if (bytes.size() > kTracedBytes) {
+        text += " ...";
+    }
+    return text;
+}
+
+std::string Result(bool ok) { return ok ? "ok" : "fail"; }
+
+std::string Count(int count) { return count < 0 ? "fail" : std::to_string(count); }
+
+}  // namespace
+
+void TracingDriver::Line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    out_ << text << '\n';
+    out_.flush();
+}
+
+DeviceHandle TracingDriver::Open(const std::string& path) {
+    DeviceHandle handle = inner_.Open(path);
+    Line("open " + path + " " + Result(handle != kInvalidHandle));
+    return handle;
+}
+
+void TracingDriver::Close(DeviceHandle handle) {
+    inner_.Close(handle);
+    Line("close");
+}
+
+bool TracingDriver::Control(DeviceHandle handle, std::uint32_t code,
+                            std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    bool ok = inner_.Control(handle, code, in, out);
+    std::string text = "ioctl " + Hex(code, 6);
+    if (!in.empty()) {
+        unsigned word = in[0] | (in.size() > 1 ? in[1] << 8 : 0);
+        text += " in=" + Hex(word, 4);
+    } else if (out.size() == 2) {
+        text += " out=" + Hex(out[0] | (out[1] << 8), 4);
+    } else {
+        text += " out=";
+        for (std::uint8_t byte : out) {
+            text += Hex(byte, 2);
+        }
+    }
+    Line(text + " " + Result(ok));
+    return ok;
+}
+
+int TracingDriver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
+    int written = inner_.Write(handle, bytes);
+    Line("write " + std::to_string(bytes.size()) + " -> " + Count(written) + " : " +
+         ByteList(bytes));
+    return written;
+}
+
+int TracingDriver::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
+    int received = inner_.Read(handle, bytes);
+    std::string text = "read " + std::to_string(bytes.size()) + " -> " + Count(received);
+    if (received > 0) {
+        text += " : " + ByteList(bytes.first(static_cast<std::size_t>(received)));
+    }
+    Line(text);
+    return received;
+}
+
+}  // namespace pellam

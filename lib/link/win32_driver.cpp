@@ -1,0 +1,59 @@
+#include "link/win32_driver.h"
+
+#include <windows.h>
+
+namespace pellam {
+namespace {
+
+HANDLE ToWin32(DeviceHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+DeviceHandle Win32Driver::Open(const std::string& path) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return kInvalidHandle;
+    }
+    return reinterpret_cast<DeviceHandle>(handle);
+}
+
+void Win32Driver::Close(DeviceHandle handle) {
+    if (handle != kInvalidHandle) {
+        CloseHandle(ToWin32(handle));
+    }
+}
+
+bool Win32Driver::Control(DeviceHandle handle, std::uint32_t code,
+                          std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    if (handle == kInvalidHandle) {
+        return false;
+    }
+    DWORD returned = 0;
+    return DeviceIoControl(ToWin32(handle), code,
+                           in.empty() ? nullptr : const_cast<std::uint8_t*>(in.data()),
+                           static_cast<DWORD>(in.size()), out.empty() ? nullptr : out.data(),
+                           static_cast<DWORD>(out.size()), &returned, nullptr) != FALSE;
+}
+
+int Win32Driver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
+    DWORD written = 0;
+    if (handle == kInvalidHandle ||
+        !WriteFile(ToWin32(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr)) {
+        return -1;
+    }
+    return static_cast<int>(written);
+}
+
+int Win32Driver::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
+    DWORD received = 0;
+    if (handle == kInvalidHandle ||
+        !ReadFile(ToWin32(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &received,
+                  nullptr)) {
+        return -1;
+    }
+    return static_cast<int>(received);
+}
+
+}  // namespace pellam
