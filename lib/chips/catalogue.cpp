@@ -7,6 +7,7 @@
 namespace pellam {
 namespace {
 
+// clang-format off
 constexpr std::array<ChipTypeInfo, kChipTypeCount> kCatalogue{{
     {"25C010(1K)", 128, 1, 8},
     {"25C020(2K)", 256, 4, 8},
@@ -38,6 +39,7 @@ constexpr std::array<ChipTypeInfo, kChipTypeCount> kCatalogue{{
     {"AK6480(8K)", 1024, 2, 0},
     {"AK6416(16K)", 2048, 2, 0},
 }};
+// clang-format on
 
 constexpr int kFirstBitrev16Row = 20;
 constexpr int kFirstSwap16Row = 25;
@@ -91,7 +93,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool IsValidChipRow(int row) { return row >= 0 && row < kChipTypeCount; }
+bool IsValidChipRow(int row) {
+    return row >= 0 && row < kChipTypeCount;
+}
 
 const ChipTypeInfo& ChipAt(int row) {
     return kCatalogue[static_cast<std::size_t>(IsValidChipRow(row) ? row : kDefaultChipRow)];
@@ -107,11 +111,17 @@ ChipFamily ChipFamilyOf(int row) {
     return ChipFamily::Spi8;
 }
 
-bool IsThreeWire(ChipFamily family) { return family != ChipFamily::Spi8; }
+bool IsThreeWire(ChipFamily family) {
+    return family != ChipFamily::Spi8;
+}
 
-bool HasNinthAddressBit(int row) { return row == 2 || row == 13; }
+bool HasNinthAddressBit(int row) {
+    return row == 2 || row == 13;
+}
 
-bool HasEraseAndIdentifier(int row) { return row == 9 || row == 10; }
+bool HasEraseAndIdentifier(int row) {
+    return row == 9 || row == 10;
+}
 
 std::uint16_t ReadCommand(int row, int address) {
     return CommandWord(row, address, 0x03, 0x15, 0xA8);

@@ -63,8 +63,7 @@ int ChipOperations::WriteChip(int start, const std::uint8_t* source, int count, 
     return PageWrite(start, source, count, showProgress);
 }
 
-int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count,
-                               bool showProgress) {
+int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count, bool showProgress) {
     const int row = selection_.ChipRow();
     const int end = start + count;
     cancelRequested_ = false;
@@ -150,8 +149,7 @@ int ChipOperations::PageWrite(int start, const std::uint8_t* source, int count, 
     return a - start;
 }
 
-int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count,
-                              bool showProgress) {
+int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count, bool showProgress) {
     const int row = selection_.ChipRow();
     const int first = start / 2;
     const int words = count / 2;
@@ -179,8 +177,7 @@ int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count,
     return 2 * (w - first);
 }
 
-int ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count,
-                               bool showProgress) {
+int ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count, bool showProgress) {
     const int page = std::min(ChipAt(selection_.ChipRow()).page, kChunkCapacity);
     const int end = start + count;
     int differences = 0;

@@ -32,7 +32,9 @@ DeviceCommands::DeviceCommands(Connection& connection, ChipOperations& chips,
       texts_(texts),
       cancelRequested_(cancelRequested) {}
 
-int DeviceCommands::ChipSize() const { return ChipAt(selection_.ChipRow()).size; }
+int DeviceCommands::ChipSize() const {
+    return ChipAt(selection_.ChipRow()).size;
+}
 
 CommandOutcome DeviceCommands::ReadWholeChip(DataBuffer& buffer) {
     if (running_ || !connection_.ConnectProgrammer()) {

@@ -24,7 +24,8 @@ enum class CommandOutcome {
 class DeviceCommands {
 public:
     DeviceCommands(Connection& connection, ChipOperations& chips, const Selection& selection,
-                   UserInterface& ui, const MessageTexts& texts, std::atomic<bool>& cancelRequested);
+                   UserInterface& ui, const MessageTexts& texts,
+                   std::atomic<bool>& cancelRequested);
 
     CommandOutcome ReadWholeChip(DataBuffer& buffer);
     CommandOutcome WriteWholeChip(const DataBuffer& buffer);

@@ -45,7 +45,9 @@ EnableInstructions InstructionsFor(ChipFamily family) {
     return {0, 0};
 }
 
-std::uint8_t Reverse(std::uint8_t byte) { return kBitReversal[byte]; }
+std::uint8_t Reverse(std::uint8_t byte) {
+    return kBitReversal[byte];
+}
 
 }  // namespace
 
@@ -54,7 +56,9 @@ const std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
 Bus::Bus(Connection& connection, const Selection& selection, Clock& clock)
     : connection_(connection), selection_(selection), clock_(clock) {}
 
-ChipFamily Bus::Family() const { return ChipFamilyOf(selection_.ChipRow()); }
+ChipFamily Bus::Family() const {
+    return ChipFamilyOf(selection_.ChipRow());
+}
 
 bool Bus::SelectChip() {
     switch (connection_.CurrentModel) {
@@ -94,19 +98,24 @@ bool Bus::ShiftOut(std::uint32_t value, int bits) {
         frame[static_cast<std::size_t>(i)] = reverse ? Reverse(byte) : byte;
     }
     return connection_.driver().Write(connection_.DeviceHandle,
-                                      std::span(frame.data(), static_cast<std::size_t>(count))) >= 0;
+                                      std::span(frame.data(), static_cast<std::size_t>(count))) >=
+           0;
 }
 
-std::uint16_t Bus::ShiftIn(int bits) { return Receive(bits).value; }
+std::uint16_t Bus::ShiftIn(int bits) {
+    return Receive(bits).value;
+}
 
-Bus::Word Bus::ShiftInWord() { return Receive(16); }
+Bus::Word Bus::ShiftInWord() {
+    return Receive(16);
+}
 
 Bus::Word Bus::Receive(int bits) {
     int count = bits / 8;
     connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count));
     std::array<std::uint8_t, 2> received{};  // bytes that do not arrive stay 0
-    int got = connection_.driver().Read(connection_.DeviceHandle,
-                                        std::span(received.data(), static_cast<std::size_t>(count)));
+    int got = connection_.driver().Read(
+        connection_.DeviceHandle, std::span(received.data(), static_cast<std::size_t>(count)));
     bool complete = got == count;
     if (Family() == ChipFamily::Bitrev16) {
         return {static_cast<std::uint16_t>(Reverse(received[0]) | (Reverse(received[1]) << 8)),
@@ -189,8 +198,12 @@ bool Bus::SendInstructionFrame(std::uint8_t instruction) {
     return DeselectChip();
 }
 
-bool Bus::WriteEnable() { return SendInstructionFrame(InstructionsFor(Family()).enable); }
+bool Bus::WriteEnable() {
+    return SendInstructionFrame(InstructionsFor(Family()).enable);
+}
 
-bool Bus::WriteDisable() { return SendInstructionFrame(InstructionsFor(Family()).disable); }
+bool Bus::WriteDisable() {
+    return SendInstructionFrame(InstructionsFor(Family()).disable);
+}
 
 }  // namespace pellam

@@ -35,19 +35,22 @@ Brask20Images TranslateWord(std::uint16_t w) {
         bool toMode;
         int to;
     };
-    constexpr Route kRoutes[] = {{0, false, 5}, {1, false, 1}, {2, false, 3}, {3, true, 3},
-                                 {4, false, 2}, {5, false, 4}, {6, true, 1},  {7, false, 0},
-                                 {9, true, 0}};
+    constexpr Route kRoutes[] = {{0, false, 5}, {1, false, 1}, {2, false, 3},
+                                 {3, true, 3},  {4, false, 2}, {5, false, 4},
+                                 {6, true, 1},  {7, false, 0}, {9, true, 0}};
     Brask20Images images{0, 0};
     for (const Route& route : kRoutes) {
         if (w & (1u << route.from)) {
-            (route.toMode ? images.mode : images.lines) |= static_cast<std::uint16_t>(1u << route.to);
+            (route.toMode ? images.mode : images.lines) |=
+                static_cast<std::uint16_t>(1u << route.to);
         }
     }
     return images;
 }
 
-int VoltageCode(int voltageRow) { return voltageRow >= 0 && voltageRow <= 3 ? voltageRow + 1 : 3; }
+int VoltageCode(int voltageRow) {
+    return voltageRow >= 0 && voltageRow <= 3 ? voltageRow + 1 : 3;
+}
 
 Connection::Connection(ProgrammerDriver& driver, const clDevName& devices,
                        const Selection& selection, UserInterface& ui, const MessageTexts& texts,
@@ -60,7 +63,9 @@ Connection::Connection(ProgrammerDriver& driver, const clDevName& devices,
       clock_(clock),
       bus_(*this, selection, clock) {}
 
-pellam::DeviceHandle Connection::OpenDevice(const std::string& path) { return driver_.Open(path); }
+pellam::DeviceHandle Connection::OpenDevice(const std::string& path) {
+    return driver_.Open(path);
+}
 
 void Connection::CloseDevice() {
     if (IsDeviceOpen()) {
@@ -171,7 +176,8 @@ bool Connection::PowerUp20() {
         return false;
     }
     SendWord(IOCTL_SET_MODE_20, (threeWire ? kMode20ThreeWire : kMode20Spi) | kMode20SupplyOn);
-    if (!SendWord(IOCTL_SET_VOLTAGE, static_cast<std::uint16_t>(VoltageCode(selection_.VoltageRow())))) {
+    if (!SendWord(IOCTL_SET_VOLTAGE,
+                  static_cast<std::uint16_t>(VoltageCode(selection_.VoltageRow())))) {
         ReportPowerFailure();
         return false;
     }

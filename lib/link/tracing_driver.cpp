@@ -24,9 +24,13 @@ std::string ByteList(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::string Result(bool ok) { return ok ? "ok" : "fail"; }
+std::string Result(bool ok) {
+    return ok ? "ok" : "fail";
+}
 
-std::string Count(int count) { return count < 0 ? "fail" : std::to_string(count); }
+std::string Count(int count) {
+    return count < 0 ? "fail" : std::to_string(count);
+}
 
 }  // namespace
 

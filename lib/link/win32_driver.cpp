@@ -5,7 +5,9 @@
 namespace pellam {
 namespace {
 
-HANDLE ToWin32(DeviceHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE ToWin32(DeviceHandle handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 }  // namespace
 
@@ -24,8 +26,8 @@ void Win32Driver::Close(DeviceHandle handle) {
     }
 }
 
-bool Win32Driver::Control(DeviceHandle handle, std::uint32_t code,
-                          std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+bool Win32Driver::Control(DeviceHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
+                          std::span<std::uint8_t> out) {
     if (handle == kInvalidHandle) {
         return false;
     }

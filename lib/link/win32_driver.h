@@ -13,7 +13,6 @@ public:
                  std::span<std::uint8_t> out) override;
     int Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) override;
     int Read(DeviceHandle handle, std::span<std::uint8_t> bytes) override;
-
 };
 
 }  // namespace pellam

@@ -14,6 +14,7 @@ struct RowCase {
     int addressBits;
 };
 
+// clang-format off
 const RowCase kRows[] = {
     {0, "25C010(1K)", ChipFamily::Spi8, 128, 1, 8},
     {1, "25C020(2K)", ChipFamily::Spi8, 256, 4, 8},
@@ -45,6 +46,7 @@ const RowCase kRows[] = {
     {27, "AK6480(8K)", ChipFamily::Swap16, 1024, 2, 0},
     {28, "AK6416(16K)", ChipFamily::Swap16, 2048, 2, 0},
 };
+// clang-format on
 
 TEST(Catalogue, EveryRowHasItsNameFamilySizePageAndAddressWidth) {
     for (const RowCase& c : kRows) {
@@ -69,22 +71,16 @@ struct CommandCase {
 
 TEST(Catalogue, CommandWordsCarryInstructionAndAddressBits) {
     const CommandCase cases[] = {
-        {1, true, 0x0FF, 0x0002},   // 25C020: no ninth bit
-        {2, true, 0x1FF, 0x000A},   // 25C040: bit 8 into the instruction
-        {2, true, 0x0FF, 0x0002},
-        {2, false, 0x100, 0x000B},
+        {1, true, 0x0FF, 0x0002},  // 25C020: no ninth bit
+        {2, true, 0x1FF, 0x000A},  // 25C040: bit 8 into the instruction
+        {2, true, 0x0FF, 0x0002},   {2, false, 0x100, 0x000B},
         {13, false, 0x1FF, 0x000B},  // M95040 likewise
-        {9, false, 0x1234, 0x0003},
-        {20, false, 0x7F, 0x157F},
-        {22, true, 0xFF, 0x25FF},
-        {23, false, 0x1FF, 0x95FF},  // word bit 0 into H bit 7
-        {23, false, 0x100, 0x1580},
-        {24, true, 0x3FF, 0xE5FF},  // word bits 1..0 into H bits 7..6
-        {24, false, 0x001, 0x5500},
-        {25, false, 0x7F, 0xA87F},
-        {26, true, 0xFF, 0xA4FF},
-        {27, false, 0x1FF, 0xA9FF},  // word bit 8 into H bit 0
-        {28, false, 0x3FF, 0xABFF},  // word bits 9..8 into H bits 1..0
+        {9, false, 0x1234, 0x0003}, {20, false, 0x7F, 0x157F},
+        {22, true, 0xFF, 0x25FF},   {23, false, 0x1FF, 0x95FF},  // word bit 0 into H bit 7
+        {23, false, 0x100, 0x1580}, {24, true, 0x3FF, 0xE5FF},   // word bits 1..0 into H bits 7..6
+        {24, false, 0x001, 0x5500}, {25, false, 0x7F, 0xA87F},
+        {26, true, 0xFF, 0xA4FF},   {27, false, 0x1FF, 0xA9FF},  // word bit 8 into H bit 0
+        {28, false, 0x3FF, 0xABFF},                              // word bits 9..8 into H bits 1..0
         {28, true, 0x2FF, 0xA6FF},
     };
     for (const CommandCase& c : cases) {

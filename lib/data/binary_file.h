@@ -1,0 +1,16 @@
+// Raw binary image files: the bytes of the active range in address order, nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pellam {
+
+// Fills buffer[0, size) with the file's first bytes and 0xFF after a shorter file's end; bytes
+// beyond size are ignored. False, with the buffer untouched, when the file cannot be read.
+bool ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int size);
+
+// Replaces the file as a whole with buffer[0, size), or leaves it as it was and returns false.
+bool WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size);
+
+}  // namespace pellam

@@ -1,0 +1,35 @@
+#include "data/data_file.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "data/binary_file.h"
+#include "data/file_names.h"
+#include "data/intel_hex.h"
+
+namespace pellam {
+
+namespace {
+
+bool HasHexExtension(const std::string& name) {
+    const std::string_view extension = FileExtension(name);
+    constexpr std::string_view kHex = ".hex";
+    return extension.size() == kHex.size() &&
+           std::equal(extension.begin(), extension.end(), kHex.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+}  // namespace
+
+bool LoadDataFile(const std::string& name, std::uint8_t* buffer, int size) {
+    return HasHexExtension(name) ? ReadIntelHex(name, buffer, size)
+                                 : ReadBinaryFile(name, buffer, size);
+}
+
+bool SaveDataFile(const std::string& name, int fileType, const std::uint8_t* buffer, int size) {
+    return fileType == kBinaryFileType ? WriteBinaryFile(name, buffer, size)
+                                       : WriteIntelHex(name, buffer, size);
+}
+
+}  // namespace pellam
