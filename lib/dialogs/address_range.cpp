@@ -1,0 +1,65 @@
+#include "dialogs/address_range.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "app/messages.h"
+#include "chips/catalogue.h"
+
+namespace pellam {
+
+std::optional<std::int32_t> ParseHexNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    std::uint64_t value = 0;
+    bool anyDigit = false;
+    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+        int digit = std::isdigit(static_cast<unsigned char>(text[i]))
+                        ? text[i] - '0'
+                        : std::toupper(static_cast<unsigned char>(text[i])) - 'A' + 10;
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFFu) {
+            value = 0xFFFFFFFFu;  // saturates like the C library's scan
+        }
+        anyDigit = true;
+    }
+    if (!anyDigit) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+int AddressDigits(int chipSize) {
+    int digits = 1;
+    for (unsigned highest = static_cast<unsigned>(chipSize - 1) >> 4; highest != 0; highest >>= 4) {
+        ++digits;
+    }
+    return digits;
+}
+
+std::string AddressFormat(std::int64_t value, int chipSize) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", AddressDigits(chipSize),
+                  static_cast<std::uint32_t>(value));
+    return text;
+}
+
+int MessageFor(RangeVerdict verdict) {
+    return verdict == RangeVerdict::Misaligned ? kAddressAlignError : kAddressRangeError;
+}
+
+RangeVerdict CheckRange(std::int64_t start, std::int64_t length, int chipRow, bool sixteenBitMode) {
+    const std::int64_t size = ChipAt(chipRow).size;
+    if (start < 0 || length < 1 || start >= size || start + length > size) {
+        return RangeVerdict::OutOfRange;
+    }
+    bool wordChip = IsThreeWire(ChipFamilyOf(chipRow));
+    if ((sixteenBitMode || wordChip) && (start % 2 != 0 || length % 2 != 0)) {
+        return RangeVerdict::Misaligned;
+    }
+    return RangeVerdict::Usable;
+}
+
+}  // namespace pellam
