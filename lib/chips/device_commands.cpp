@@ -121,4 +121,50 @@ CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
     return cancelled ? CommandOutcome::Cancelled : CommandOutcome::Differences;
 }
 
+CommandOutcome DeviceCommands::ShortOutcome(int messageId) {
+    if (cancelRequested_) {
+        return CommandOutcome::Cancelled;
+    }
+    ui_.ShowMessage(texts_.MessageText(messageId));
+    return CommandOutcome::Failed;
+}
+
+CommandOutcome DeviceCommands::ReadRange(DataBuffer& buffer, int start, int length) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    int n = chips_.ReadChip(start, buffer.data() + start, length, true);
+    ui_.RefreshView();
+    connection_.ReleaseProgrammer(true);
+    return n == length ? CommandOutcome::Done : ShortOutcome(kDataReadError);
+}
+
+CommandOutcome DeviceCommands::WriteRange(const DataBuffer& buffer, int start, int length) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    int n = chips_.WriteChip(start, buffer.data(), length, true);
+    connection_.ReleaseProgrammer(true);
+    return n == length ? CommandOutcome::Done : ShortOutcome(kDataWriteError);
+}
+
+CommandOutcome DeviceCommands::CompareRange(const DataBuffer& buffer, int start, int length) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    int n = chips_.VerifyChip(start, buffer.data(), length, true);
+    CommandOutcome outcome = CommandOutcome::Done;
+    if (n == length) {
+        ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
+    } else {
+        outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Differences;
+    }
+    ui_.RefreshView();
+    connection_.ReleaseProgrammer(true);
+    return outcome;
+}
+
 }  // namespace pellam

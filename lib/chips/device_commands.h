@@ -32,6 +32,12 @@ public:
     CommandOutcome CompareWholeChip(const DataBuffer& buffer);
     CommandOutcome WriteAndVerifyWholeChip(const DataBuffer& buffer);
 
+    // One range of the chip against the same range of the buffer, as the area access dialog
+    // does it: failures of the read and the write in a message box. The caller checks the range.
+    CommandOutcome ReadRange(DataBuffer& buffer, int start, int length);
+    CommandOutcome WriteRange(const DataBuffer& buffer, int start, int length);
+    CommandOutcome CompareRange(const DataBuffer& buffer, int start, int length);
+
     // True while a device command runs; front ends ignore input that could disturb it.
     bool IsRunning() const { return running_; }
 
@@ -39,6 +45,7 @@ private:
     class Guard;
     int ChipSize() const;
     CommandOutcome CompareConnected(const DataBuffer& buffer);
+    CommandOutcome ShortOutcome(int messageId);
 
     Connection& connection_;
     ChipOperations& chips_;

@@ -1,0 +1,29 @@
+// Everything a pellam-cli invocation asked for, as parsed from its arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pellam {
+
+enum class CliCommand { List, Chips, Read, Write, Verify, Program, Convert };
+enum class FileFormat { ByExtension, IntelHex, Binary };
+
+struct CliOptions {
+    CliCommand command = CliCommand::List;
+    std::string file;        // read: output; write/verify/program: input; convert: input
+    std::string outputFile;  // convert only
+    std::string chip = "1";
+    std::string programmer = "0";  // index, display name, or "all"
+    std::optional<std::string> voltage;
+    std::optional<std::string> start;
+    std::optional<std::string> length;
+    FileFormat format = FileFormat::ByExtension;
+    std::string benchFile;
+    std::string traceFile;
+    std::string language = "en";
+    int maxDifferences = -1;
+    bool quiet = false;
+};
+
+}  // namespace pellam

@@ -1,0 +1,341 @@
+#include "cli_runner.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/session.h"
+#include "chips/catalogue.h"
+#include "console_interface.h"
+#include "data/binary_file.h"
+#include "data/data_file.h"
+#include "data/intel_hex.h"
+#include "dialogs/address_range.h"
+#include "exit_codes.h"
+#include "host_driver.h"
+
+namespace pellam {
+namespace {
+
+const char* kVoltageNames[] = {"1.8", "2.5", "3.3", "5.0"};
+
+class CliSelection final : public Selection {
+public:
+    CliSelection(int chipRow, int programmerIndex, int voltageRow)
+        : chipRow_(chipRow), programmerIndex_(programmerIndex), voltageRow_(voltageRow) {}
+    int ChipRow() const override { return chipRow_; }
+    int ProgrammerIndex() const override { return programmerIndex_; }
+    int VoltageRow() const override { return voltageRow_; }
+    // Odd addresses are refused as the "16Bit" setting does.
+    bool SixteenBitMode() const override { return true; }
+
+private:
+    int chipRow_;
+    int programmerIndex_;
+    int voltageRow_;
+};
+
+// What every unit of a command shares: the parsed choices and the image.
+struct Job {
+    const CliOptions& options;
+    MessageTexts texts;
+    int chipRow;
+    int voltageRow;
+    int start;
+    int length;
+    bool wholeChip;
+    DataBuffer image;
+};
+
+void PrintError(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+bool IsHexByExtension(const std::string& name) {
+    std::string extension = std::filesystem::path(name).extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".hex";
+}
+
+bool UseIntelHex(const CliOptions& options, const std::string& name) {
+    switch (options.format) {
+        case FileFormat::IntelHex:
+            return true;
+        case FileFormat::Binary:
+            return false;
+        case FileFormat::ByExtension:
+            return IsHexByExtension(name);
+    }
+    return false;
+}
+
+bool LoadImage(const CliOptions& options, const std::string& name, DataBuffer& image, int size) {
+    image.fill(kErasedByte);
+    return UseIntelHex(options, name) ? ReadIntelHex(name, image.data(), size)
+                                      : ReadBinaryFile(name, image.data(), size);
+}
+
+bool SaveImage(const CliOptions& options, const std::string& name, const DataBuffer& image,
+               int size) {
+    return SaveDataFile(name, UseIntelHex(options, name) ? kIntelHexFileType : kBinaryFileType,
+                        image.data(), size);
+}
+
+// "out.hex" for one unit; "out-BRASK-10-0.hex" for each unit of a gang.
+std::string OutputNameFor(const std::string& name, const std::string& unitLabel) {
+    if (unitLabel.empty()) {
+        return name;
+    }
+    std::filesystem::path path(name);
+    std::string stem = path.stem().string() + "-" + unitLabel;
+    return (path.parent_path() / (stem + path.extension().string())).string();
+}
+
+int VoltageRowFor(const std::optional<std::string>& voltage, std::string& error) {
+    if (!voltage) {
+        return -1;
+    }
+    for (int row = 0; row < 4; ++row) {
+        if (*voltage == kVoltageNames[row] || *voltage == std::string(kVoltageNames[row]) + "V") {
+            return row;
+        }
+    }
+    error = "unknown voltage " + *voltage + " (choose 1.8, 2.5, 3.3 or 5.0)";
+    return -2;
+}
+
+CommandOutcome RunCommand(DeviceSession& session, const Job& job, DataBuffer& buffer) {
+    DeviceCommands& commands = session.commands;
+    switch (job.options.command) {
+        case CliCommand::Read:
+            return job.wholeChip ? commands.ReadWholeChip(buffer)
+                                 : commands.ReadRange(buffer, job.start, job.length);
+        case CliCommand::Write:
+            return job.wholeChip ? commands.WriteWholeChip(buffer)
+                                 : commands.WriteRange(buffer, job.start, job.length);
+        case CliCommand::Verify:
+            return job.wholeChip ? commands.CompareWholeChip(buffer)
+                                 : commands.CompareRange(buffer, job.start, job.length);
+        case CliCommand::Program:
+            if (job.wholeChip) {
+                return commands.WriteAndVerifyWholeChip(buffer);
+            } else {
+                CommandOutcome written = commands.WriteRange(buffer, job.start, job.length);
+                return written == CommandOutcome::Done
+                           ? commands.CompareRange(buffer, job.start, job.length)
+                           : written;
+            }
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Convert:
+            break;
+    }
+    return CommandOutcome::Failed;
+}
+
+const char* OutcomeWord(CommandOutcome outcome) {
+    switch (outcome) {
+        case CommandOutcome::Done:
+            return "ok";
+        case CommandOutcome::NotConnected:
+            return "programmer not found or not powered";
+        case CommandOutcome::Cancelled:
+            return "interrupted";
+        case CommandOutcome::Failed:
+            return "chip operation failed";
+        case CommandOutcome::Differences:
+            return "differences found";
+    }
+    return "";
+}
+
+// One unit: its own front end, session and connection.
+ExitCode RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& job, int index,
+                   const std::string& unitLabel) {
+    ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
+                                  job.options.maxDifferences, unitLabel};
+    ConsoleInterface console(consoleOptions, job.texts);
+    CliSelection selection(job.chipRow, index, job.voltageRow);
+    DeviceSession session(host.driver(), host.clock(), console, selection, job.texts);
+    console.SetCancelFlag(session.CancelRequested);
+    session.programmers = programmers;
+
+    DataBuffer buffer = job.image;
+    CommandOutcome outcome = RunCommand(session, job, buffer);
+    if (console.differences() > 0) {
+        std::fprintf(stderr, "%s%s%d difference(s)\n", unitLabel.c_str(),
+                     unitLabel.empty() ? "" : ": ", console.differences());
+    }
+    ExitCode code = ExitCodeFor(outcome);
+    if (job.options.command == CliCommand::Read && outcome == CommandOutcome::Done) {
+        std::string name = OutputNameFor(job.options.file, unitLabel);
+        if (!SaveImage(job.options, name, buffer, ChipAt(job.chipRow).size)) {
+            PrintError(job.texts.MessageText(kFileWriteError) + " " + name);
+            code = kExitFileError;
+        }
+    }
+    if (!unitLabel.empty()) {
+        std::printf("%s: %s\n", unitLabel.c_str(),
+                    code == kExitFileError ? "file error" : OutcomeWord(outcome));
+    }
+    return code;
+}
+
+int ListProgrammers(HostDriver& host) {
+    clDevName programmers;
+    programmers.Enumerate(host.driver());
+    for (int i = 0; i < programmers.Count; ++i) {
+        std::printf("%d\t%s\t%s\t%s\n", i, programmers.NameAt(i).c_str(),
+                    programmers.ModelAt(i) == kBrask20 ? "BRASK-20" : "BRASK-10",
+                    programmers.PathAt(i).c_str());
+    }
+    return kExitSuccess;
+}
+
+int ListChips() {
+    for (int row = 0; row < kChipTypeCount; ++row) {
+        const ChipTypeInfo& chip = ChipAt(row);
+        const char* family = "SPI";
+        switch (ChipFamilyOf(row)) {
+            case ChipFamily::Spi8:
+                break;
+            case ChipFamily::Bitrev16:
+            case ChipFamily::Swap16:
+                family = "3-wire";
+                break;
+        }
+        std::printf("%d\t%.*s\t%s\t%d\t%d\n", row, static_cast<int>(chip.name.size()),
+                    chip.name.data(), family, chip.size, chip.page);
+    }
+    return kExitSuccess;
+}
+
+int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
+    const int size = ChipAt(chipRow).size;
+    auto image = std::make_unique<DataBuffer>();
+    image->fill(kErasedByte);
+    if (!LoadDataFile(options.file, image->data(), size)) {  // the input goes by its extension
+        PrintError(texts.MessageText(kFileReadError) + " " + options.file);
+        return kExitFileError;
+    }
+    if (!SaveImage(options, options.outputFile, *image, size)) {
+        PrintError(texts.MessageText(kFileWriteError) + " " + options.outputFile);
+        return kExitFileError;
+    }
+    return kExitSuccess;
+}
+
+// The programmers a device command runs on: one by index or name, or all of them.
+bool ChooseUnits(const CliOptions& options, const clDevName& programmers, std::vector<int>& units,
+                 std::string& error) {
+    if (options.programmer == "all") {
+        for (int i = 0; i < programmers.Count; ++i) {
+            units.push_back(i);
+        }
+        return true;
+    }
+    for (int i = 0; i < programmers.Count; ++i) {
+        if (programmers.NameAt(i) == options.programmer || std::to_string(i) == options.programmer) {
+            units.push_back(i);
+            return true;
+        }
+    }
+    error = "programmer " + options.programmer + " is not attached";
+    return false;
+}
+
+int RunDeviceCommand(HostDriver& host, Job& job) {
+    const CliOptions& options = job.options;
+    const int size = ChipAt(job.chipRow).size;
+    if (options.command != CliCommand::Read &&
+        !LoadImage(options, options.file, job.image, size)) {
+        PrintError(job.texts.MessageText(kFileReadError) + " " + options.file);
+        return kExitFileError;
+    }
+
+    clDevName programmers;
+    programmers.Enumerate(host.driver());
+    std::vector<int> units;
+    std::string error;
+    if (!ChooseUnits(options, programmers, units, error) || units.empty()) {
+        PrintError(error.empty() ? job.texts.MessageText(kProgrammerNotFound) : error);
+        return kExitNoProgrammer;
+    }
+    if (options.programmer != "all") {
+        return RunOnUnit(host, programmers, job, units.front(), "");
+    }
+    std::vector<ExitCode> codes(units.size(), kExitSuccess);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        threads.emplace_back([&, i] {
+            codes[i] = RunOnUnit(host, programmers, job, units[i], programmers.NameAt(units[i]));
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return *std::max_element(codes.begin(), codes.end());
+}
+
+}  // namespace
+
+int RunCli(const CliOptions& options) {
+    MessageTexts texts(options.language == "ja");
+    if (options.command == CliCommand::Chips) {
+        return ListChips();
+    }
+    std::string error;
+    int chipRow = FindChipRow(options.chip);
+    if (chipRow < 0) {
+        PrintError("unknown chip type " + options.chip + " (see: pellam-cli chips)");
+        return kExitUsage;
+    }
+    if (options.command == CliCommand::Convert) {
+        return Convert(options, chipRow, texts);
+    }
+    int voltageRow = VoltageRowFor(options.voltage, error);
+    if (voltageRow < -1) {
+        PrintError(error);
+        return kExitUsage;
+    }
+
+    HostDriver host;
+    if (!host.Open(options.benchFile, options.traceFile, error)) {
+        PrintError(error);
+        return kExitFileError;
+    }
+    if (options.command == CliCommand::List) {
+        return ListProgrammers(host);
+    }
+
+    auto job = std::make_unique<Job>(Job{options, texts, chipRow, voltageRow, 0, 0, true, {}});
+    const int size = ChipAt(chipRow).size;
+    if (options.start || options.length) {
+        std::optional<std::int32_t> start = ParseHexNumber(options.start.value_or("0"));
+        std::optional<std::int32_t> length =
+            options.length ? ParseHexNumber(*options.length)
+                           : std::optional<std::int32_t>(size - start.value_or(0));
+        if (!start || !length) {
+            PrintError("--start and --length take hexadecimal numbers");
+            return kExitUsage;
+        }
+        RangeVerdict verdict = CheckRange(*start, *length, chipRow, true);
+        if (verdict != RangeVerdict::Usable) {
+            PrintError(texts.MessageText(MessageFor(verdict)));
+            return kExitUsage;
+        }
+        job->start = *start;
+        job->length = *length;
+        job->wholeChip = false;
+    }
+    job->image.fill(kErasedByte);
+    InstallInterruptHandler();
+    return RunDeviceCommand(host, *job);
+}
+
+}  // namespace pellam

@@ -1,0 +1,100 @@
+#include "console_interface.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+
+namespace pellam {
+
+std::atomic<bool> gInterrupted = false;
+
+namespace {
+
+std::mutex gOutputMutex;  // units of a gang share standard error
+
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+constexpr int kBarWidth = 40;
+
+}  // namespace
+
+void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+
+ConsoleInterface::ConsoleInterface(ConsoleOptions options, const MessageTexts& texts)
+    : options_(std::move(options)), texts_(texts) {}
+
+void ConsoleInterface::Print(const std::string& text) {
+    std::lock_guard lock(gOutputMutex);
+    if (options_.unitLabel.empty()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s\n", options_.unitLabel.c_str(), text.c_str());
+    }
+}
+
+void ConsoleInterface::ShowMessage(const std::string& text) {
+    if (text != lastStatus_) {  // a text shown in both places is printed once
+        Print(text);
+    }
+    lastStatus_.clear();
+}
+
+void ConsoleInterface::SetStatusText(const std::string& text) {
+    lastStatus_ = text;
+    if (!text.empty() && !options_.quiet) {
+        Print(text);
+    }
+}
+
+void ConsoleInterface::ProgressCaption(const std::string& text) { caption_ = text; }
+
+void ConsoleInterface::ProgressBegin(int first, int last) {
+    first_ = first;
+    last_ = last;
+    drawnPercent_ = -1;
+    ProgressStep(first);
+}
+
+void ConsoleInterface::ProgressStep(int position) {
+    if (gInterrupted && cancelRequested_) {
+        *cancelRequested_ = true;
+    }
+    if (options_.progressBar && !options_.quiet) {
+        DrawBar(position);
+    }
+}
+
+void ConsoleInterface::DrawBar(int position) {
+    long long span = static_cast<long long>(last_) - first_;
+    long long done = static_cast<long long>(position) - first_;
+    int percent = span <= 0 ? 0 : static_cast<int>(std::clamp(done * 100 / span, 0LL, 100LL));
+    if (percent == drawnPercent_) {
+        return;
+    }
+    drawnPercent_ = percent;
+    int filled = percent * kBarWidth / 100;
+    std::lock_guard lock(gOutputMutex);
+    std::fprintf(stderr, "\r%s%s [%s%s] %3d%%", options_.unitLabel.c_str(),
+                 options_.unitLabel.empty() ? "" : ": ", std::string(filled, '#').c_str(),
+                 std::string(kBarWidth - filled, '.').c_str(), percent);
+    std::fflush(stderr);
+}
+
+void ConsoleInterface::ProgressEnd() {
+    if (options_.progressBar && !options_.quiet && drawnPercent_ >= 0) {
+        std::lock_guard lock(gOutputMutex);
+        std::fprintf(stderr, "\r%*s\r", kBarWidth + 16 + static_cast<int>(options_.unitLabel.size()),
+                     "");
+        std::fflush(stderr);
+    }
+}
+
+bool ConsoleInterface::ConfirmMismatch(int address, int bufferByte, int chipByte) {
+    ++differences_;
+    if (options_.maxDifferences < 0 || differences_ <= options_.maxDifferences) {
+        Print(texts_.MismatchText(address, bufferByte, chipByte));
+    }
+    return true;  // never interactive: the compare runs on and every difference is counted
+}
+
+}  // namespace pellam

@@ -1,0 +1,60 @@
+// The front end of pellam-cli: messages on standard error, a progress bar while a terminal is
+// attached, differences listed instead of asked about, Ctrl-C as the progress dialog's Cancel.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "app/messages.h"
+#include "app/ports.h"
+
+namespace pellam {
+
+// Set by the Ctrl-C handler; every running operation cancels at its next progress step.
+extern std::atomic<bool> gInterrupted;
+void InstallInterruptHandler();
+
+struct ConsoleOptions {
+    bool quiet = false;
+    bool progressBar = false;
+    int maxDifferences = -1;  // -1: list them all
+    std::string unitLabel;    // prefixes every line when several units run at once
+};
+
+class ConsoleInterface final : public UserInterface {
+public:
+    ConsoleInterface(ConsoleOptions options, const MessageTexts& texts);
+
+    // The flag Ctrl-C sets, once the session that owns it exists.
+    void SetCancelFlag(std::atomic<bool>& cancelRequested) { cancelRequested_ = &cancelRequested; }
+
+    void ShowMessage(const std::string& text) override;
+    void SetStatusText(const std::string& text) override;
+    void ProgressCaption(const std::string& text) override;
+    void ProgressBegin(int first, int last) override;
+    void ProgressStep(int position) override;
+    void ProgressEnd() override;
+    bool ConfirmMismatch(int address, int bufferByte, int chipByte) override;
+    void DisableDeviceCommands() override {}
+    void EnableDeviceCommands() override {}
+    void RefreshView() override {}
+
+    int differences() const { return differences_; }
+
+private:
+    void Print(const std::string& text);
+    void DrawBar(int position);
+
+    ConsoleOptions options_;
+    const MessageTexts& texts_;
+    std::atomic<bool>* cancelRequested_ = nullptr;
+    std::string caption_;
+    std::string lastStatus_;
+    int first_ = 0;
+    int last_ = 0;
+    int drawnPercent_ = -1;
+    int differences_ = 0;
+};
+
+}  // namespace pellam

@@ -1,0 +1,39 @@
+// The driver a front end runs on: the maker's driver on Windows, the simulated bench elsewhere or
+// when a bench file is named; traced into a file on request.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "link/clock.h"
+#include "link/driver.h"
+#include "link/tracing_driver.h"
+
+namespace pellam {
+
+class SimulatedBench;
+
+class HostDriver {
+public:
+    HostDriver();
+    ~HostDriver();
+
+    // False with a message for the user when the bench or the trace file cannot be opened.
+    bool Open(const std::string& benchFile, const std::string& traceFile, std::string& error);
+
+    ProgrammerDriver& driver() { return *driver_; }
+    Clock& clock() { return *clock_; }
+    bool simulated() const { return bench_ != nullptr; }
+
+private:
+    std::unique_ptr<SimulatedBench> bench_;
+    std::unique_ptr<ProgrammerDriver> hardware_;
+    SystemClock systemClock_;
+    std::ofstream traceFile_;
+    std::unique_ptr<TracingDriver> tracer_;
+    ProgrammerDriver* driver_ = nullptr;
+    Clock* clock_ = &systemClock_;
+};
+
+}  // namespace pellam
