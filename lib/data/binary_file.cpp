@@ -21,8 +21,8 @@ bool ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int size) {
 
 bool WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size) {
     const std::size_t activeSize = static_cast<std::size_t>(std::max(size, 0));
-    return WriteFileAtomically(
-        name, std::string_view(reinterpret_cast<const char*>(buffer), activeSize));
+    return WriteFileAtomically(name,
+                               std::string_view(reinterpret_cast<const char*>(buffer), activeSize));
 }
 
 }  // namespace pellam

@@ -39,12 +39,23 @@ std::optional<std::string> ReadFileContents(const std::string& name, std::size_t
         return std::nullopt;
     }
     try {
+        // One allocation of the file's size where it is known; the loop still copes with a
+        // file that turns out longer or shorter.
+        std::error_code error;
+        const std::uintmax_t expected = fs::file_size(Utf8Path(name), error);
+        constexpr std::size_t kBlockSize = 65536;
         std::string contents;
-        char block[65536];
+        if (!error) {
+            contents.reserve(
+                static_cast<std::size_t>(std::min<std::uintmax_t>(expected, maxBytes)));
+        }
         while (contents.size() < maxBytes) {
-            const std::size_t wanted = std::min(sizeof block, maxBytes - contents.size());
-            in.read(block, static_cast<std::streamsize>(wanted));
-            contents.append(block, static_cast<std::size_t>(in.gcount()));
+            const std::size_t had = contents.size();
+            const std::size_t wanted =
+                std::min(std::max(kBlockSize, contents.capacity() - had), maxBytes - had);
+            contents.resize(had + wanted);
+            in.read(contents.data() + had, static_cast<std::streamsize>(wanted));
+            contents.resize(had + static_cast<std::size_t>(in.gcount()));
             if (in.bad() || (in.fail() && !in.eof())) {
                 return std::nullopt;  // a read error, e.g. the name is a folder
             }
@@ -64,13 +75,22 @@ bool WriteFileAtomically(const std::string& name, std::string_view contents) {
     if (name.empty()) {
         return false;
     }
-    const fs::path target = Utf8Path(name);
+    fs::path target = Utf8Path(name);
     std::error_code error;
-    if (fs::exists(target, error)) {
-        // A file the user may not change (or a folder) stays as it is: opening it for appending
-        // tests that without altering it.
-        std::ofstream probe(target, std::ios::binary | std::ios::app);
-        if (!probe.is_open()) {
+    const fs::file_status old = fs::status(target, error);
+    if (fs::exists(old)) {
+        // Only a regular file is ever replaced: never a folder, a device or a pipe.
+        if (!fs::is_regular_file(old)) {
+            return false;
+        }
+        // A file the user may not change stays as it is: opening it for appending tests that
+        // without altering it.
+        if (!std::ofstream(target, std::ios::binary | std::ios::app).is_open()) {
+            return false;
+        }
+        // Through a link, the file it names is replaced and the link kept.
+        target = fs::canonical(target, error);
+        if (error) {
             return false;
         }
     }
@@ -86,7 +106,6 @@ bool WriteFileAtomically(const std::string& name, std::string_view contents) {
     out.close();
     if (!out.fail()) {
         // A replaced file keeps its access rights.
-        const fs::file_status old = fs::status(target, error);
         if (fs::exists(old)) {
             fs::permissions(*temporary, old.permissions(), error);
         }

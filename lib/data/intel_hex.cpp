@@ -71,7 +71,7 @@ struct HexReadState {
 // counts as damaged and is not used; a wrong checksum alone still lets its data be stored.
 void ReadRecord(std::string_view piece, HexReadState& state) {
     const std::optional<int> count = ParseHexField(piece.substr(1), 2);
-    if (!count || piece.size() < 11 + 2 * static_cast<std::size_t>(*count)) {
+    if (!count) {
         state.damaged = true;
         return;
     }
@@ -79,6 +79,8 @@ void ReadRecord(std::string_view piece, HexReadState& state) {
     const int byteCount = *count + 5;
     unsigned sum = 0;
     for (int i = 0; i < byteCount; ++i) {
+        // A field cut off by the end of the piece reads as no number, so a short record stops
+        // here without looking past the line.
         const std::optional<int> value = ParseHexField(piece.substr(1 + 2 * i), 2);
         if (!value) {
             state.damaged = true;

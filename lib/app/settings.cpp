@@ -1,0 +1,66 @@
+#include "app/settings.h"
+
+#include <optional>
+
+#include "app/ini_file.h"
+#include "data/file_names.h"
+
+namespace pellam {
+
+namespace {
+
+constexpr std::string_view kSection = "Default";
+constexpr int kVoltageRowCount = 4;  // "1.8V", "2.5V", "3.3V", "5.0V"
+
+// A name without any folder part names a file beside the executable.
+std::string StartupFileFromSetting(const std::string& fileName, const std::string& folder) {
+    if (fileName.empty() || fileName.find_first_of(kPathSeparators) != std::string::npos ||
+        folder.empty()) {
+        return fileName;
+    }
+    const bool endsWithSeparator = kPathSeparators.find(folder.back()) != std::string_view::npos;
+    return endsWithSeparator ? folder + fileName : folder + kPreferredSeparator + fileName;
+}
+
+}  // namespace
+
+std::string SettingsPathForExecutable(const std::string& executablePath) {
+    const std::size_t extensionLength = FileExtension(executablePath).size();
+    return executablePath.substr(0, executablePath.size() - extensionLength) + ".ini";
+}
+
+SettingsValues LoadSettings(const std::string& iniPath, const std::string& executableFolder,
+                            const SettingsValues& current) {
+    const IniFile file = IniFile::Load(iniPath).value_or(IniFile());
+    SettingsValues values = current;
+
+    // A row above the list names no chip: ignored like a negative one.
+    const int chipRow = file.ReadInteger(kSection, "DevIndex").value_or(kDefaultChipRow);
+    if (IsValidChipRow(chipRow)) {
+        values.chipRow = chipRow;
+    }
+    const int bitLenMode = file.ReadInteger(kSection, "BitLenMode").value_or(1);
+    if (bitLenMode == 0 || bitLenMode == 1) {
+        values.bitLenMode = bitLenMode;
+    }
+    values.startupFileName = StartupFileFromSetting(
+        file.ReadString(kSection, "FileName").value_or(""), executableFolder);
+    const int voltageRow = file.ReadInteger(kSection, "Voltage").value_or(current.voltageRow);
+    values.voltageRow = voltageRow >= 0 && voltageRow < kVoltageRowCount ? voltageRow : -1;
+    values.editLock = file.ReadInteger(kSection, "EditLock").value_or(0) != 0;
+    return values;
+}
+
+bool SaveSettings(const std::string& iniPath, const SettingsValues& values) {
+    std::optional<IniFile> file = IniFile::Load(iniPath);
+    if (!file) {
+        return false;  // rewriting it would lose what it holds
+    }
+    file->WriteInteger(kSection, "DevIndex", values.chipRow);
+    file->WriteInteger(kSection, "BitLenMode", values.bitLenMode);
+    file->WriteInteger(kSection, "Voltage", values.voltageRow);
+    file->WriteInteger(kSection, "EditLock", values.editLock ? 1 : 0);
+    return file->Save(iniPath);
+}
+
+}  // namespace pellam

@@ -1,0 +1,86 @@
+#include "data/grid_text.h"
+
+#include <cstdio>
+
+namespace pellam {
+namespace {
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+char DumpCharacter(std::uint8_t value) {
+    return (value < 0x20 || value >= 0xFC) ? '.' : static_cast<char>(value);
+}
+
+}  // namespace
+
+std::string GridHeaderText(int column) {
+    if (column == kGridAddressColumn) {
+        return "Address";
+    }
+    if (column == kGridDumpColumn) {
+        return "Dump Data";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "+%02X", (column - kGridFirstByteColumn) & 0xFF);
+    return text;
+}
+
+std::string GridAddressText(int address) {
+    char text[16];
+    std::snprintf(text, sizeof text, " %05X", static_cast<unsigned>(address));
+    return text;
+}
+
+std::string GridByteText(std::uint8_t value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+std::string GridDumpText(const std::uint8_t* row) {
+    std::string dump;
+    dump.reserve(kGridDumpLength);
+    for (int k = 0; k < kGridBytesPerRow; ++k) {
+        if (k == kGridBytesPerRow / 2) {
+            dump.push_back('-');
+        }
+        dump.push_back(DumpCharacter(row[k]));
+    }
+    return dump;
+}
+
+std::uint8_t ParseGridCell(std::string_view text, std::uint8_t previous) {
+    std::size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+        ++pos;
+    }
+    int value = 0;
+    int digits = 0;
+    for (; pos < text.size() && digits < 2; ++pos, ++digits) {
+        const int digit = HexDigitValue(text[pos]);
+        if (digit < 0) {
+            break;
+        }
+        value = value * 16 + digit;
+    }
+    return digits == 0 ? previous : static_cast<std::uint8_t>(value);
+}
+
+std::string ChecksumText(std::uint16_t sum) {
+    char text[16];
+    std::snprintf(text, sizeof text, "sum=%04X", sum);
+    return text;
+}
+
+}  // namespace pellam

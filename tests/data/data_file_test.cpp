@@ -1,0 +1,156 @@
+#include "data/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "data/binary_file.h"
+#include "data/intel_hex.h"
+#include "temp_folder.h"
+
+namespace pellam {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BinaryFiles, ShorterAndLongerFilesFillTheActiveRange) {
+    struct Case {
+        int fileSize;
+        int size;
+    };
+    const Case cases[] = {{100, 256}, {300, 256}, {256, 256}, {0, 128}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileSize);
+        const std::vector<std::uint8_t> file = RandomBytes(c.fileSize, 3);
+        folder.WriteFile("image.bin", std::string(file.begin(), file.end()));
+        std::vector<std::uint8_t> buffer(512, 0x55);
+        ASSERT_TRUE(ReadBinaryFile(folder.Path("image.bin"), buffer.data(), c.size));
+        const int copied = std::min(c.fileSize, c.size);
+        EXPECT_TRUE(std::equal(file.begin(), file.begin() + copied, buffer.begin()));
+        EXPECT_TRUE(std::all_of(buffer.begin() + copied, buffer.begin() + c.size,
+                                [](std::uint8_t byte) { return byte == 0xFF; }));
+        EXPECT_TRUE(std::all_of(buffer.begin() + c.size, buffer.end(),
+                                [](std::uint8_t byte) { return byte == 0x55; }));
+    }
+}
+
+TEST(BinaryFiles, SaveReplacesALongerFileWhole) {
+    TempFolder folder;
+    folder.WriteFile("image.bin", std::string(1000, 'x'));
+    const std::vector<std::uint8_t> image = RandomBytes(128, 5);
+    ASSERT_TRUE(WriteBinaryFile(folder.Path("image.bin"), image.data(), 128));
+    EXPECT_EQ(folder.ReadFile("image.bin"), std::string(image.begin(), image.end()));
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"image.bin"});
+}
+
+TEST(DataFiles, UnreadableFilesFailAndLeaveTheBuffer) {
+    TempFolder folder;
+    fs::create_directory(folder.Path("folder.hex"));
+    fs::create_directory(folder.Path("folder.bin"));
+    for (const char* name : {"missing.hex", "missing.bin", "folder.hex", "folder.bin"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> buffer(256, 0x55);
+        EXPECT_FALSE(LoadDataFile(folder.Path(name), buffer.data(), 256));
+        EXPECT_EQ(buffer, std::vector<std::uint8_t>(256, 0x55));
+    }
+}
+
+TEST(DataFiles, ExtensionChoosesTheReader) {
+    struct Case {
+        const char* name;
+        bool intelHex;
+    };
+    const Case cases[] = {
+        {"image.hex", true}, {"image.HEX", true},      {"image.Hex", true},
+        {".hex", true},      {"image.hex.bin", false}, {"image.hexa", false},
+        {"image", false},    {"image.", false},        {"dir.hex/image", false},
+    };
+    TempFolder folder;
+    fs::create_directory(folder.Path("dir.hex"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteFile(c.name, ":02000000ABCD86\r\n:00000001FF\r\n");
+        std::vector<std::uint8_t> buffer(256, 0x55);
+        EXPECT_TRUE(LoadDataFile(folder.Path(c.name), buffer.data(), 256));
+        EXPECT_EQ(buffer[0], c.intelHex ? 0xAB : ':');
+        EXPECT_EQ(buffer[255], c.intelHex ? 0x55 : 0xFF);
+    }
+}
+
+TEST(DataFiles, SaveTypeChoosesTheFormatWhateverTheName) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> image = RandomBytes(256, 9);
+    ASSERT_TRUE(SaveDataFile(folder.Path("raw.hex"), kBinaryFileType, image.data(), 256));
+    EXPECT_EQ(folder.ReadFile("raw.hex"), std::string(image.begin(), image.end()));
+    ASSERT_TRUE(SaveDataFile(folder.Path("text.bin"), kIntelHexFileType, image.data(), 256));
+    EXPECT_EQ(folder.ReadFile("text.bin"), FormatIntelHex(image.data(), 256));
+}
+
+TEST(DataFiles, NonAsciiNamesRoundTrip) {
+    TempFolder folder;
+    const std::string name = folder.Path("画像 データ.hex");
+    const std::vector<std::uint8_t> image = RandomBytes(2048, 11);
+    ASSERT_TRUE(SaveDataFile(name, kIntelHexFileType, image.data(), 2048));
+    std::vector<std::uint8_t> loaded(2048, 0xFF);
+    EXPECT_TRUE(LoadDataFile(name, loaded.data(), 2048));
+    EXPECT_EQ(loaded, image);
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"画像 データ.hex"});
+}
+
+TEST(DataFiles, SaveThroughALinkReplacesTheFileItNames) {
+    TempFolder folder;
+    folder.WriteFile("real.bin", "old image");
+    fs::create_symlink(folder.Path("real.bin"), folder.Path("link.bin"));
+    const std::vector<std::uint8_t> image = RandomBytes(128, 15);
+    ASSERT_TRUE(WriteBinaryFile(folder.Path("link.bin"), image.data(), 128));
+    EXPECT_TRUE(fs::is_symlink(folder.Path("link.bin")));
+    EXPECT_EQ(folder.ReadFile("real.bin"), std::string(image.begin(), image.end()));
+    EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"link.bin", "real.bin"}));
+}
+
+// Failed saves for root too: a temporary file that cannot be created, a target that is a
+// folder, and writes stopped by the file size limit.
+TEST(DataFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> image = RandomBytes(131072, 13);
+    folder.WriteFile("plain.txt", "old");
+    folder.WriteFile("image.hex", "old image");
+    folder.WriteFile("image.bin", "old image");
+    fs::create_directory(folder.Path("folder"));
+    const std::vector<std::string> before = folder.FileNames();
+
+    for (const int type : {kIntelHexFileType, kBinaryFileType}) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(SaveDataFile(folder.Path("plain.txt/image.hex"), type, image.data(), 131072));
+        EXPECT_FALSE(SaveDataFile(folder.Path("folder"), type, image.data(), 131072));
+        EXPECT_FALSE(SaveDataFile("", type, image.data(), 131072));
+        EXPECT_TRUE(fs::is_directory(folder.Path("folder")));
+        EXPECT_TRUE(fs::is_empty(folder.Path("folder")));
+    }
+
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    rlimit small = original;
+    small.rlim_cur = 4096;
+    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool hexSaved = WriteIntelHex(folder.Path("image.hex"), image.data(), 131072);
+    const bool binarySaved = WriteBinaryFile(folder.Path("image.bin"), image.data(), 131072);
+    setrlimit(RLIMIT_FSIZE, &original);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(hexSaved);
+    EXPECT_FALSE(binarySaved);
+
+    EXPECT_EQ(folder.ReadFile("plain.txt"), "old");
+    EXPECT_EQ(folder.ReadFile("image.hex"), "old image");
+    EXPECT_EQ(folder.ReadFile("image.bin"), "old image");
+    EXPECT_EQ(folder.FileNames(), before);
+}
+
+}  // namespace
+}  // namespace pellam

@@ -1,0 +1,209 @@
+#include "data/intel_hex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "data/data_buffer.h"
+
+namespace pellam {
+namespace {
+
+std::vector<std::string> SplitCrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+        if (end == std::string::npos) {
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST(IntelHexWriting, DocumentedExampleRecords) {
+    std::vector<std::uint8_t> erased(32, 0xFF);
+    const std::vector<std::string> lines = SplitCrLfLines(FormatIntelHex(erased.data(), 32));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00");
+    EXPECT_EQ(lines[1], ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0");
+    EXPECT_EQ(lines[2], ":00000001FF");
+
+    std::vector<std::uint8_t> counting(16);
+    for (int i = 0; i < 16; ++i) {
+        counting[i] = static_cast<std::uint8_t>(i);
+    }
+    EXPECT_EQ(FormatIntelHex(counting.data(), 16),
+              ":10000000000102030405060708090A0B0C0D0E0F78\r\n:00000001FF\r\n");
+}
+
+TEST(IntelHexWriting, SmallestChipGivesNineLines) {
+    DataBuffer buffer{};
+    buffer.fill(kErasedByte);
+    const std::vector<std::string> lines = SplitCrLfLines(FormatIntelHex(buffer.data(), 128));
+    ASSERT_EQ(lines.size(), 9u);
+    for (int record = 0; record < 8; ++record) {
+        char head[16];
+        std::snprintf(head, sizeof head, ":10%04X00", record * 16);
+        EXPECT_EQ(lines[record].substr(0, 9), head);
+        EXPECT_EQ(lines[record].size(), 43u);
+    }
+    EXPECT_EQ(lines[8], ":00000001FF");
+}
+
+TEST(IntelHexWriting, SegmentRecordOnlyBetweenTheTwoHalves) {
+    DataBuffer buffer{};
+    buffer.fill(0x5A);
+
+    const std::vector<std::string> full = SplitCrLfLines(FormatIntelHex(buffer.data(), 131072));
+    ASSERT_EQ(full.size(), 8194u);
+    EXPECT_EQ(full[4095].substr(0, 9), ":10FFF000");
+    EXPECT_EQ(full[4096], ":020000021000EC");  // line 4097
+    EXPECT_EQ(full[4097].substr(0, 9), ":10000000");
+    EXPECT_EQ(full[8192].substr(0, 9), ":10FFF000");
+    EXPECT_EQ(full[8193], ":00000001FF");
+    EXPECT_EQ(std::count_if(full.begin(), full.end(),
+                            [](const std::string& line) { return line.substr(7, 2) == "02"; }),
+              1);
+
+    const std::vector<std::string> half = SplitCrLfLines(FormatIntelHex(buffer.data(), 65536));
+    ASSERT_EQ(half.size(), 4097u);
+    EXPECT_TRUE(std::none_of(half.begin(), half.end(),
+                             [](const std::string& line) { return line.substr(7, 2) == "02"; }));
+}
+
+TEST(IntelHexWriting, ImagesReadBackUnchanged) {
+    for (const int size : {128, 1000, 65536, 131072}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> image(kDataBufferSize);
+        for (int i = 0; i < kDataBufferSize; ++i) {
+            image[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        }
+        std::vector<std::uint8_t> loaded(kDataBufferSize, 0x00);
+        EXPECT_TRUE(ParseIntelHex(FormatIntelHex(image.data(), size), loaded.data(), size));
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + size, loaded.begin()));
+        EXPECT_TRUE(std::all_of(loaded.begin() + size, loaded.end(),
+                                [](std::uint8_t byte) { return byte == 0x00; }));
+    }
+}
+
+TEST(IntelHexReading, ParseHexField) {
+    struct Case {
+        const char* text;
+        int n;
+        std::optional<int> value;
+    };
+    const Case cases[] = {
+        {"1F", 2, 0x1F},         {"ff", 2, 0xFF},         {" F", 2, 0xF},
+        {"12345", 2, 0x12},      {"FFFF", 4, 0xFFFF},     {"aBcD", 4, 0xABCD},
+        {"G1", 2, std::nullopt}, {"1G", 2, std::nullopt}, {"1", 2, std::nullopt},
+        {"  ", 2, std::nullopt}, {"", 2, std::nullopt},   {"-1", 2, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseHexField(c.text, c.n), c.value);
+    }
+}
+
+// Each case starts from a buffer of 0x55 with guard bytes beyond the largest chip, so a byte
+// stored anywhere but the expected addresses shows.
+TEST(IntelHexReading, RecordsAndFaults) {
+    const std::string record122 =
+        ":7A004000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F20212223242526272"
+        "8"
+        "292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F404142434445464748494A4B4C4D4E4F505152535455"
+        "565758595A5B5C5D5E5F606162636465666768696A6B6C6D6E6F7071727374757677787971";
+    const std::string record123 =
+        ":7B004000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F20212223242526272"
+        "8"
+        "292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F404142434445464748494A4B4C4D4E4F505152535455"
+        "565758595A5B5C5D5E5F606162636465666768696A6B6C6D6E6F707172737475767778797AF6";
+    std::map<int, std::uint8_t> bytes122;
+    for (int i = 0; i < 122; ++i) {
+        bytes122[0x40 + i] = static_cast<std::uint8_t>(i);
+    }
+    const std::map<int, std::uint8_t> at10 = {
+        {0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}, {0x13, 0x44}};
+    const std::map<int, std::uint8_t> at10010 = {
+        {0x10010, 0x11}, {0x10011, 0x22}, {0x10012, 0x33}, {0x10013, 0x44}};
+
+    struct Case {
+        const char* what;
+        std::string text;
+        int size;
+        bool result;
+        std::map<int, std::uint8_t> stored;
+    };
+    const Case cases[] = {
+        {"lower case, LF",
+         ":02002000abcd66\n:00000001ff\n",
+         256,
+         true,
+         {{0x20, 0xAB}, {0x21, 0xCD}}},
+        {"CR LF", ":040010001122334442\r\n:00000001FF\r\n", 256, true, at10},
+        {"after the end record", ":00000001FF\r\n:040010001122334442\r\n", 256, true, {}},
+        {"no end record", ":040010001122334442", 256, true, at10},
+        {"empty file", "", 256, true, {}},
+        {"lines without a mark", "; note\r\n\r\n :02002000ABCD66\r\n:040010001122334442\r\n", 256,
+         true, at10},
+        {"text after the checksum", ":040010001122334442 ; note\r\n", 256, true, at10},
+        {"wrong checksum keeps the bytes",
+         ":040010001122334443\r\n:02002000ABCD66\r\n",
+         256,
+         false,
+         {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}, {0x13, 0x44}, {0x20, 0xAB}, {0x21, 0xCD}}},
+        {"data at and beyond the size",
+         ":04007E00A1A2A3A4F4\r\n",
+         128,
+         false,
+         {{0x7E, 0xA1}, {0x7F, 0xA2}}},
+        {"segment record", ":020000021000EC\r\n:040010001122334442\r\n", 131072, true, at10010},
+        {"linear address record", ":020000040001F9\r\n:040010001122334442\r\n", 131072, true,
+         at10010},
+        {"linear address above the buffer",
+         ":020000040002F8\r\n:040010001122334442\r\n",
+         131072,
+         false,
+         {}},
+        {"offset not wrapped at 64 KiB",
+         ":020000020008F4\r\n:04FFFE0001020304F5\r\n",
+         131072,
+         true,
+         {{0x1007E, 1}, {0x1007F, 2}, {0x10080, 3}, {0x10081, 4}}},
+        {"other record types ignored",
+         ":0400000300000000F9\r\n:0400000500001234B1\r\n",
+         256,
+         true,
+         {}},
+        {"line shorter than its count",
+         ":0400100011223344\r\n:02002000ABCD66\r\n",
+         256,
+         false,
+         {{0x20, 0xAB}, {0x21, 0xCD}}},
+        {"count field cut off", ":0", 256, false, {}},
+        {"character that is no hex digit", ":04001000112G334442\r\n", 256, false, {}},
+        {"address record too short", ":00000002FE\r\n:040010001122334442\r\n", 256, false, at10},
+        {"122 data bytes fill one piece", record122 + "\r\n", 256, true, bytes122},
+        {"123 data bytes do not fit one piece", record123 + "\r\n", 256, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> buffer(kDataBufferSize + 64, 0x55);
+        EXPECT_EQ(ParseIntelHex(c.text, buffer.data(), c.size), c.result);
+        std::vector<std::uint8_t> expected(kDataBufferSize + 64, 0x55);
+        for (const auto& [address, value] : c.stored) {
+            expected[address] = value;
+        }
+        const auto difference = std::mismatch(buffer.begin(), buffer.end(), expected.begin());
+        EXPECT_TRUE(difference.first == buffer.end())
+            << "first unexpected byte at " << std::hex << (difference.first - buffer.begin());
+    }
+}
+
+}  // namespace
+}  // namespace pellam

@@ -1,0 +1,173 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace pellam {
+namespace {
+
+TEST(Settings, FirstStartUsesDefaultsAndWritesTheFourKeys) {
+    TempFolder folder;
+    const std::string ini = folder.Path("pellam.ini");
+    const SettingsValues values = LoadSettings(ini, "/opt/pellam/", SettingsValues{});
+    EXPECT_EQ(values.chipRow, 1);
+    EXPECT_EQ(values.bitLenMode, 1);
+    EXPECT_EQ(values.voltageRow, -1);
+    EXPECT_FALSE(values.editLock);
+    EXPECT_EQ(values.startupFileName, "");
+
+    ASSERT_TRUE(SaveSettings(ini, values));
+    EXPECT_EQ(folder.ReadFile("pellam.ini"),
+              "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n");
+}
+
+TEST(Settings, KeysReadByTheirRules) {
+    struct Case {
+        const char* lines;
+        int chipRow;
+        int bitLenMode;
+        int voltageRow;
+        bool editLock;
+        const char* startupFileName;
+    };
+    // The controls show chip row 1, 16Bit and voltage row 2 before the file is read.
+    const Case cases[] = {
+        {"DevIndex=-1", 1, 1, 2, false, ""},
+        {"DevIndex=0x0A", 10, 1, 2, false, ""},
+        {"DevIndex=$1C", 28, 1, 2, false, ""},
+        {"DevIndex=29", 1, 1, 2, false, ""},
+        {"DevIndex = 5 ", 5, 1, 2, false, ""},
+        {"DevIndex=five", 1, 1, 2, false, ""},
+        {"DevIndex=0x", 1, 1, 2, false, ""},
+        {"BitLenMode=2", 1, 1, 2, false, ""},
+        {"BitLenMode=0", 1, 0, 2, false, ""},
+        {"Voltage=7", 1, 1, -1, false, ""},
+        {"Voltage=3", 1, 1, 3, false, ""},
+        {"Voltage=-1", 1, 1, -1, false, ""},
+        {"Voltage=x", 1, 1, 2, false, ""},
+        {"EditLock=2", 1, 1, 2, true, ""},
+        {"EditLock=yes", 1, 1, 2, false, ""},
+        {"EditLock=0", 1, 1, 2, false, ""},
+        {"FileName=image.hex", 1, 1, 2, false, "/opt/pellam/image.hex"},
+        {"FileName=\"my image.hex\"", 1, 1, 2, false, "/opt/pellam/my image.hex"},
+        {"FileName=sub/image.hex", 1, 1, 2, false, "sub/image.hex"},
+        {"FileName=/data/image.bin", 1, 1, 2, false, "/data/image.bin"},
+        {"FileName=", 1, 1, 2, false, ""},
+        {"devindex=3\nEDITLOCK=1", 3, 1, 2, true, ""},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        folder.WriteFile("pellam.ini", std::string("[default]\n") + c.lines + "\n[Other]\n");
+        SettingsValues current;
+        current.voltageRow = 2;
+        const SettingsValues values =
+            LoadSettings(folder.Path("pellam.ini"), "/opt/pellam", current);
+        EXPECT_EQ(values.chipRow, c.chipRow);
+        EXPECT_EQ(values.bitLenMode, c.bitLenMode);
+        EXPECT_EQ(values.voltageRow, c.voltageRow);
+        EXPECT_EQ(values.editLock, c.editLock);
+        EXPECT_EQ(values.startupFileName, c.startupFileName);
+    }
+}
+
+TEST(Settings, KeysOutsideTheSectionAreNotRead) {
+    TempFolder folder;
+    folder.WriteFile("pellam.ini", "DevIndex=4\n[Other]\nDevIndex=5\n;[Default]\nVoltage=1\n");
+    const SettingsValues values = LoadSettings(folder.Path("pellam.ini"), "/opt", {});
+    EXPECT_EQ(values.chipRow, 1);
+    EXPECT_EQ(values.voltageRow, -1);
+}
+
+TEST(Settings, SavingChangesOnlyTheProgramsKeyLines) {
+    TempFolder folder;
+    folder.WriteFile("pellam.ini",
+                     "; written by hand\n"
+                     "[Other]\n"
+                     "DevIndex=20\n"
+                     "\n"
+                     "[DEFAULT]\n"
+                     "FileName=image.hex\n"
+                     "  devindex = 7\n"
+                     "Owner=lab 3\n"
+                     "\n"
+                     "[Last]\n"
+                     "Key=value");
+    SettingsValues values;
+    values.chipRow = 12;
+    values.bitLenMode = 0;
+    values.voltageRow = 3;
+    values.editLock = true;
+    ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), values));
+    EXPECT_EQ(folder.ReadFile("pellam.ini"),
+              "; written by hand\n"
+              "[Other]\n"
+              "DevIndex=20\n"
+              "\n"
+              "[DEFAULT]\n"
+              "FileName=image.hex\n"
+              "DevIndex=12\n"
+              "Owner=lab 3\n"
+              "BitLenMode=0\n"
+              "Voltage=3\n"
+              "EditLock=1\n"
+              "\n"
+              "[Last]\n"
+              "Key=value");
+
+    const SettingsValues reread = LoadSettings(folder.Path("pellam.ini"), "/opt", {});
+    EXPECT_EQ(reread.chipRow, 12);
+    EXPECT_EQ(reread.bitLenMode, 0);
+    EXPECT_EQ(reread.voltageRow, 3);
+    EXPECT_TRUE(reread.editLock);
+    EXPECT_EQ(reread.startupFileName, "/opt/image.hex");
+}
+
+TEST(Settings, SectionAddedAfterALastLineWithoutLineEnd) {
+    TempFolder folder;
+    folder.WriteFile("pellam.ini", "\xEF\xBB\xBF[Other]\r\nKey=value");
+    ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), SettingsValues{}));
+    EXPECT_EQ(folder.ReadFile("pellam.ini"),
+              "\xEF\xBB\xBF[Other]\r\nKey=value\r\n"
+              "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n");
+}
+
+TEST(Settings, GarbageFileGivesDefaultsAndKeepsItsBytes) {
+    TempFolder folder;
+    std::string garbage = "\x01\x02\xFF\xFE\x00[Default\x00=\x7F\n\x80\x81==\r\r\n";
+    garbage.append(std::string("\0\0binary\0", 9));
+    folder.WriteFile("pellam.ini", garbage);
+    SettingsValues current;
+    current.voltageRow = 1;
+    const SettingsValues values = LoadSettings(folder.Path("pellam.ini"), "/opt", current);
+    EXPECT_EQ(values.chipRow, 1);
+    EXPECT_EQ(values.bitLenMode, 1);
+    EXPECT_EQ(values.voltageRow, 1);
+    EXPECT_FALSE(values.editLock);
+
+    ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), values));
+    const std::string saved = folder.ReadFile("pellam.ini");
+    EXPECT_EQ(saved.substr(0, garbage.size()), garbage);
+    EXPECT_EQ(LoadSettings(folder.Path("pellam.ini"), "/opt", {}).voltageRow, 1);
+}
+
+TEST(Settings, FailedSaveLeavesTheFile) {
+    TempFolder folder;
+    folder.WriteFile("plain.txt", "old");
+    EXPECT_FALSE(SaveSettings(folder.Path("plain.txt/pellam.ini"), SettingsValues{}));
+    std::filesystem::create_directory(folder.Path("pellam.ini"));
+    EXPECT_FALSE(SaveSettings(folder.Path("pellam.ini"), SettingsValues{}));
+    EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"pellam.ini", "plain.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path("pellam.ini")));
+}
+
+TEST(Settings, PathBesideTheExecutable) {
+    EXPECT_EQ(SettingsPathForExecutable("/opt/pellam/pellam"), "/opt/pellam/pellam.ini");
+    EXPECT_EQ(SettingsPathForExecutable("/opt/pellam/pellam.exe"), "/opt/pellam/pellam.ini");
+    EXPECT_EQ(SettingsPathForExecutable("/opt/v1.2/pellam"), "/opt/v1.2/pellam.ini");
+    EXPECT_EQ(SettingsPathForExecutable("/opt/pellam/pellam.v2.bin"), "/opt/pellam/pellam.v2.ini");
+}
+
+}  // namespace
+}  // namespace pellam
