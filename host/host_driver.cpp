@@ -1,6 +1,6 @@
 #include "host_driver.h"
 
-#include "simulated_bench.h"
+#include "sim/simulated_bench.h"
 #ifdef _WIN32
 #include "link/win32_driver.h"
 #endif
@@ -13,7 +13,7 @@ HostDriver::~HostDriver() = default;
 bool HostDriver::Open(const std::string& benchFile, const std::string& traceFile,
                       std::string& error) {
     if (!benchFile.empty()) {
-        bench_ = SimulatedBench::Load(benchFile, error);
+        bench_ = sim::SimulatedBench::Load(benchFile, error);
         if (!bench_) {
             return false;
         }
@@ -21,7 +21,7 @@ bool HostDriver::Open(const std::string& benchFile, const std::string& traceFile
 #ifdef _WIN32
         hardware_ = std::make_unique<Win32Driver>();
 #else
-        bench_ = SimulatedBench::Default();  // no maker's driver here: the built-in bench
+        bench_ = sim::SimulatedBench::Default();  // no maker's driver here: the built-in bench
 #endif
     }
     if (bench_) {

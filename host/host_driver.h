@@ -12,7 +12,9 @@
 
 namespace pellam {
 
+namespace sim {
 class SimulatedBench;
+}
 
 class HostDriver {
 public:
@@ -27,7 +29,7 @@ public:
     bool simulated() const { return bench_ != nullptr; }
 
 private:
-    std::unique_ptr<SimulatedBench> bench_;
+    std::unique_ptr<sim::SimulatedBench> bench_;
     std::unique_ptr<ProgrammerDriver> hardware_;
     SystemClock systemClock_;
     std::ofstream traceFile_;

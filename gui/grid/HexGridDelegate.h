@@ -1,0 +1,33 @@
+// The in-place editor of a byte cell: a line edit that opens with the cell's text selected and
+// hands every key to the grid before the editor sees it.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+
+namespace pellam {
+
+class HexGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // Returns true when it has dealt with the key, which then never reaches the editor.
+    using KeyHandler = std::function<bool(QLineEdit& editor, QKeyEvent& event)>;
+
+    HexGridDelegate(KeyHandler keyHandler, QObject* parent);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    KeyHandler keyHandler_;
+};
+
+}  // namespace pellam

@@ -1,0 +1,16 @@
+// How long things take on the bench's virtual clock.
+#pragma once
+
+#include <cstdint>
+
+#include "chip_model.h"
+
+namespace pellam::sim {
+
+struct BenchTiming {
+    std::int64_t transferLatencyUs = 125;  // every driver call
+    std::int64_t byteTimeUs = 8;           // every byte read or written
+    ChipTiming chip;
+};
+
+}  // namespace pellam::sim

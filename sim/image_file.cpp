@@ -1,0 +1,66 @@
+#include "image_file.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace pellam::sim {
+
+ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
+                        std::vector<std::uint8_t>& contents, std::string& error) {
+    std::error_code status;
+    if (!std::filesystem::exists(path, status)) {
+        if (!status) {
+            return ImageLoad::Missing;
+        }
+        error = "cannot reach image " + path.string() + ": " + status.message();
+        return ImageLoad::Failed;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (file) {
+        // Read one byte past the chip's size to notice a file that is too long.
+        bytes.resize(size + 1);
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size + 1));
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    if (file.bad() || (!file.eof() && !file)) {
+        error = "cannot read image " + path.string();
+        return ImageLoad::Failed;
+    }
+    if (bytes.size() != size) {
+        error = "image " + path.string() + " is not " + std::to_string(size) +
+                " bytes long, the size of the chip";
+        return ImageLoad::Failed;
+    }
+    contents = std::move(bytes);
+    return ImageLoad::Loaded;
+}
+
+bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents,
+                    std::string& error) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(contents.data()),
+                   static_cast<std::streamsize>(contents.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            error = "cannot write image " + path.string();
+            return false;
+        }
+    }
+    std::error_code status;
+    std::filesystem::rename(temporary, path, status);
+    if (status) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        error = "cannot replace image " + path.string() + ": " + status.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pellam::sim

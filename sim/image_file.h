@@ -1,0 +1,23 @@
+// The file that keeps a chip's contents between runs: raw bytes, exactly the chip's size.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pellam::sim {
+
+enum class ImageLoad { Loaded, Missing, Failed };
+
+// Missing leaves `contents` alone; Failed fills `error` (unreadable, or not `size` bytes).
+ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
+                        std::vector<std::uint8_t>& contents, std::string& error);
+
+// Writes a temporary file beside the target and renames it over the target, so a failure
+// never leaves a truncated image.
+bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents,
+                    std::string& error);
+
+}  // namespace pellam::sim

@@ -1,0 +1,191 @@
+#include "simulated_bench.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <utility>
+
+#include "bench_file.h"
+
+namespace pellam::sim {
+namespace {
+
+// Even a call that moves nothing takes some time, so a busy poll always reaches its time-out.
+constexpr std::int64_t kShortestCallUs = 1;
+
+}  // namespace
+
+SimulatedBench::SimulatedBench(const BenchTiming& timing) : timing_(timing) {}
+
+SimulatedBench::~SimulatedBench() {
+    for (const auto& unit : slots_) {
+        if (unit) {
+            SaveImage(*unit);
+        }
+    }
+}
+
+std::unique_ptr<SimulatedBench> SimulatedBench::Default() {
+    auto bench = std::make_unique<SimulatedBench>();
+    bench->Attach(UnitModel::Brask10, 0, "25C020");
+    bench->Attach(UnitModel::Brask20, 0, "25C1024")->SetName("SIM-20");
+    return bench;
+}
+
+std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = path + ": cannot open the bench file";
+        return nullptr;
+    }
+    BenchDescription description;
+    if (!ParseBenchDescription(file, description, error)) {
+        error = path + ": " + error;
+        return nullptr;
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    auto bench = std::make_unique<SimulatedBench>(description.timing);
+    for (const UnitDescription& unitDescription : description.units) {
+        auto unit = bench->Attach(unitDescription.model, unitDescription.number, "");
+        unit->InsertChip(unitDescription.chip, bench->timing().chip, unitDescription.identifier);
+        unit->SetName(unitDescription.name);
+        unit->SetFaults(unitDescription.faults);
+        if (unitDescription.image.empty()) {
+            continue;
+        }
+        unit->SetImageFile(folder / unitDescription.image);
+        std::string imageError;
+        if (!unit->LoadImage(imageError)) {
+            error =
+                path + ": line " + std::to_string(unitDescription.imageLine) + ": " + imageError;
+            return nullptr;
+        }
+    }
+    return bench;
+}
+
+std::shared_ptr<SimulatedUnit>& SimulatedBench::Slot(UnitModel model, int number) {
+    const int offset = model == UnitModel::Brask10 ? 0 : kUnitsPerModel;
+    return slots_[static_cast<std::size_t>(offset + number)];
+}
+
+std::shared_ptr<SimulatedUnit> SimulatedBench::Attach(UnitModel model, int number,
+                                                      std::string_view chip) {
+    if (number < 0 || number > kMaxDeviceNumber) {
+        return nullptr;
+    }
+    auto unit = std::make_shared<SimulatedUnit>(model, number);
+    if (!unit->InsertChip(chip, timing_.chip)) {
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<SimulatedUnit>& slot = Slot(model, number);
+    if (slot) {
+        return nullptr;
+    }
+    slot = unit;
+    return unit;
+}
+
+void SimulatedBench::Detach(UnitModel model, int number) {
+    std::shared_ptr<SimulatedUnit> unit;
+    {
+        std::lock_guard lock(mutex_);
+        if (number < 0 || number > kMaxDeviceNumber) {
+            return;
+        }
+        unit = std::exchange(Slot(model, number), nullptr);
+    }
+    if (unit) {
+        unit->Unplug();
+        SaveImage(*unit);
+    }
+}
+
+std::shared_ptr<SimulatedUnit> SimulatedBench::Unit(UnitModel model, int number) const {
+    if (number < 0 || number > kMaxDeviceNumber) {
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    return const_cast<SimulatedBench*>(this)->Slot(model, number);
+}
+
+std::shared_ptr<SimulatedUnit> SimulatedBench::UnitFor(DeviceHandle handle) const {
+    std::lock_guard lock(mutex_);
+    const auto found = handles_.find(handle);
+    return found == handles_.end() ? nullptr : found->second;
+}
+
+void SimulatedBench::Spend(int bytesMoved) {
+    const std::int64_t bytes = std::max(bytesMoved, 0);
+    driverCalls_.fetch_add(1);
+    bytes_.fetch_add(static_cast<std::uint64_t>(bytes));
+    clock_.Advance(
+        std::max(kShortestCallUs, timing_.transferLatencyUs + bytes * timing_.byteTimeUs));
+}
+
+void SimulatedBench::SaveImage(SimulatedUnit& unit) {
+    std::string error;
+    if (!unit.SaveImageIfChanged(error)) {
+        // Close has no way to report; the chip keeps its contents and the next close retries.
+        std::cerr << "simulated bench: " << error << '\n';
+    }
+}
+
+DeviceHandle SimulatedBench::Open(const std::string& path) {
+    std::shared_ptr<SimulatedUnit> unit;
+    for (int number = 0; number <= kMaxDeviceNumber && !unit; ++number) {
+        if (path == Brask10Path(number)) {
+            unit = Unit(UnitModel::Brask10, number);
+        } else if (path == Brask20Path(number)) {
+            unit = Unit(UnitModel::Brask20, number);
+        }
+    }
+    Spend(0);
+    if (!unit || !unit->Open()) {
+        return kInvalidHandle;
+    }
+    std::lock_guard lock(mutex_);
+    const DeviceHandle handle = nextHandle_++;
+    handles_.emplace(handle, std::move(unit));
+    return handle;
+}
+
+void SimulatedBench::Close(DeviceHandle handle) {
+    std::shared_ptr<SimulatedUnit> unit;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = handles_.find(handle);
+        if (found == handles_.end()) {
+            return;
+        }
+        unit = std::move(found->second);
+        handles_.erase(found);
+    }
+    driverCalls_.fetch_add(1);
+    SaveImage(*unit);
+}
+
+bool SimulatedBench::Control(DeviceHandle handle, std::uint32_t code,
+                             std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    const auto unit = UnitFor(handle);
+    const bool done = unit && unit->Control(code, in, out, clock_.NowMicroseconds());
+    Spend(0);
+    return done;
+}
+
+int SimulatedBench::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
+    const auto unit = UnitFor(handle);
+    const int written = unit ? unit->Write(bytes, clock_.NowMicroseconds()) : -1;
+    Spend(written);
+    return written;
+}
+
+int SimulatedBench::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
+    const auto unit = UnitFor(handle);
+    const int received = unit ? unit->Read(bytes, clock_.NowMicroseconds()) : -1;
+    Spend(received);
+    return received;
+}
+
+}  // namespace pellam::sim

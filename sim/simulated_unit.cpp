@@ -1,0 +1,359 @@
+#include "simulated_unit.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "chip_factory.h"
+#include "image_file.h"
+#include "link/driver.h"
+
+namespace pellam::sim {
+namespace {
+
+// BRASK-10 line word and mode word.
+constexpr std::uint16_t kLineChipSelect10 = 0x0004;  // 1 = selected
+constexpr std::uint16_t kLineThreeWire10 = 0x0020;   // data lines joined for 3-wire parts
+constexpr std::uint16_t kModeSpi10 = 0x0008;
+constexpr std::uint16_t kModeThreeWire10 = 0x0040;
+constexpr std::uint16_t kModeSupply10 = 0x0200;
+// BRASK-20 line image and mode register.
+constexpr std::uint16_t kLineThreeWire20 = 0x0004;
+constexpr std::uint16_t kLineChipSelectReleased20 = 0x0008;  // 0 = selected
+constexpr std::uint16_t kModeSupply20 = 0x0001;
+constexpr std::uint16_t kModeThreeWire20 = 0x0004;
+constexpr std::uint16_t kModeSpi20 = 0x0008;
+constexpr std::uint16_t kHighestVoltageCode = 4;  // 1.8, 2.5, 3.3, 5.0 V
+
+constexpr std::uint16_t kDataOutLine = 0x0010;
+
+void PutWord(std::span<std::uint8_t> out, std::uint16_t value) {
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+SimulatedUnit::SimulatedUnit(UnitModel model, int number) : model_(model), number_(number) {}
+
+std::string SimulatedUnit::path() const {
+    return model_ == UnitModel::Brask10 ? Brask10Path(number_) : Brask20Path(number_);
+}
+
+bool SimulatedUnit::InsertChip(std::string_view chipName, const ChipTiming& timing,
+                               std::optional<std::uint16_t> identifier) {
+    std::unique_ptr<ChipModel> chip;
+    if (!chipName.empty()) {
+        const SimChipType* type = FindSimChipType(chipName);
+        if (type == nullptr) {
+            return false;
+        }
+        chip = CreateChip(*type, timing, identifier.value_or(type->identifier));
+    }
+    std::lock_guard lock(mutex_);
+    chip_ = std::move(chip);
+    if (chip_) {
+        chip_->SetNeverReady(faults_.neverReady);
+    }
+    return true;
+}
+
+std::string SimulatedUnit::chipName() const {
+    std::lock_guard lock(mutex_);
+    return chip_ ? std::string(chip_->type().name) : std::string();
+}
+
+bool SimulatedUnit::SetName(std::string name) {
+    if (name.size() > static_cast<std::size_t>(kUnitNameLength)) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    name_ = std::move(name);
+    return true;
+}
+
+void SimulatedUnit::SetFaults(UnitFaults faults) {
+    std::lock_guard lock(mutex_);
+    faults_ = std::move(faults);
+    transfers_ = 0;
+    bytesDelivered_ = 0;
+    if (chip_) {
+        chip_->SetNeverReady(faults_.neverReady);
+    }
+}
+
+UnitFaults SimulatedUnit::faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+UnitState SimulatedUnit::state() const {
+    std::lock_guard lock(mutex_);
+    return {lines_, mode_, voltage_, enable_, readLength_, SupplyOn(), ChipSelectAsserted(), Bus()};
+}
+
+std::vector<std::uint8_t> SimulatedUnit::ChipMemory() const {
+    std::lock_guard lock(mutex_);
+    if (!chip_) {
+        return {};
+    }
+    const auto memory = chip_->memory();
+    return {memory.begin(), memory.end()};
+}
+
+bool SimulatedUnit::SetChipMemory(std::span<const std::uint8_t> contents) {
+    std::lock_guard lock(mutex_);
+    return chip_ && chip_->SetMemory(contents);
+}
+
+void SimulatedUnit::SetImageFile(std::filesystem::path path) {
+    std::lock_guard lock(mutex_);
+    imageFile_ = std::move(path);
+}
+
+bool SimulatedUnit::LoadImage(std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (!chip_ || imageFile_.empty()) {
+        return true;
+    }
+    std::vector<std::uint8_t> contents;
+    switch (ReadImageFile(imageFile_, chip_->memory().size(), contents, error)) {
+        case ImageLoad::Loaded:
+            chip_->SetMemory(contents);
+            chip_->ClearChanged();
+            return true;
+        case ImageLoad::Missing:
+            return true;
+        case ImageLoad::Failed:
+            return false;
+    }
+    return false;
+}
+
+bool SimulatedUnit::SaveImageIfChanged(std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (!chip_ || imageFile_.empty() || !chip_->changed()) {
+        return true;
+    }
+    if (!WriteImageFile(imageFile_, chip_->memory(), error)) {
+        return false;  // still marked changed, so the next close tries again
+    }
+    chip_->ClearChanged();
+    return true;
+}
+
+bool SimulatedUnit::plugged() const {
+    std::lock_guard lock(mutex_);
+    return plugged_;
+}
+
+void SimulatedUnit::Unplug() {
+    std::lock_guard lock(mutex_);
+    plugged_ = false;
+    if (chip_) {
+        chip_->PowerOff();
+    }
+}
+
+bool SimulatedUnit::Open() {
+    std::lock_guard lock(mutex_);
+    return plugged_ && !faults_.failOpen;
+}
+
+bool SimulatedUnit::CountTransfer() {
+    if (!plugged_) {
+        return false;
+    }
+    ++transfers_;
+    if (faults_.unplugAfter && transfers_ > *faults_.unplugAfter) {
+        plugged_ = false;
+        if (chip_) {
+            chip_->PowerOff();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool SimulatedUnit::Control(std::uint32_t code, std::span<const std::uint8_t> in,
+                            std::span<std::uint8_t> out, std::int64_t nowUs) {
+    std::lock_guard lock(mutex_);
+    if (!CountTransfer() || std::ranges::count(faults_.failingRequests, code) > 0) {
+        return false;
+    }
+    if (code == IOCTL_GET_LINES || code == IOCTL_GET_NAME) {
+        return Query(code, out, nowUs);
+    }
+    if (in.size() != 2) {
+        return false;
+    }
+    const Levels before = CurrentLevels();
+    if (!Apply(code, static_cast<std::uint16_t>(in[0] | (in[1] << 8)))) {
+        return false;
+    }
+    FollowLevels(before, nowUs);
+    return true;
+}
+
+bool SimulatedUnit::Query(std::uint32_t code, std::span<std::uint8_t> out,
+                          std::int64_t nowUs) const {
+    if (code == IOCTL_GET_LINES) {
+        if (out.size() < 2) {
+            return false;
+        }
+        // The data output idles high; a 3-wire part pulls it low while it is busy.
+        const bool dataOutHigh = !ChipSeesBus() || chip_->DataOutHigh(nowUs);
+        PutWord(out, dataOutHigh ? kDataOutLine : 0);
+        return true;
+    }
+    if (model_ != UnitModel::Brask20 || faults_.nameFails ||
+        out.size() < static_cast<std::size_t>(kUnitNameLength)) {
+        return false;
+    }
+    std::fill_n(out.begin(), kUnitNameLength, std::uint8_t{0});
+    std::ranges::copy(name_, out.begin());
+    return true;
+}
+
+bool SimulatedUnit::Apply(std::uint32_t code, std::uint16_t value) {
+    switch (code) {
+        case IOCTL_SET_PARAM_1:
+        case IOCTL_SET_PARAM_2:
+            return true;
+        case IOCTL_SET_READ_LENGTH:
+            if (value == 0 || value > kMaxReadLength) {
+                return false;
+            }
+            readLength_ = value;
+            return true;
+        default:
+            break;
+    }
+    if (model_ == UnitModel::Brask10) {
+        switch (code) {
+            case IOCTL_SET_LINES:
+                lines_ = value;
+                return true;
+            case IOCTL_SET_MODE:
+                mode_ = value;
+                return true;
+            default:
+                return false;
+        }
+    }
+    switch (code) {
+        case IOCTL_SET_VOLTAGE:
+            if (value > kHighestVoltageCode) {
+                return false;
+            }
+            voltage_ = value;
+            return true;
+        case IOCTL_SET_ENABLE:
+            enable_ = value;
+            return true;
+        case IOCTL_SET_PARAM_3:
+        case IOCTL_SET_PARAM_4:
+            return true;
+        case IOCTL_SET_LINES_20:
+            lines_ = value;
+            return true;
+        case IOCTL_SET_MODE_20:
+            mode_ = value;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SimulatedUnit::FollowLevels(Levels before, std::int64_t nowUs) {
+    if (!chip_) {
+        return;
+    }
+    const Levels now = CurrentLevels();
+    if (before.selected && !now.selected) {
+        if (now.powered && BusMatchesChip() && !ChipSelectAsserted()) {
+            chip_->EndFrame(nowUs);
+        } else {
+            chip_->DropFrame();
+        }
+    }
+    if (before.powered && !now.powered) {
+        chip_->PowerOff();
+    }
+    // Also when the supply comes on with chip select already asserted: no edge is needed.
+    if (!before.selected && now.selected) {
+        chip_->BeginFrame();
+    }
+}
+
+bool SimulatedUnit::SupplyOn() const {
+    if (model_ == UnitModel::Brask10) {
+        return (mode_ & kModeSupply10) != 0;
+    }
+    return (mode_ & kModeSupply20) != 0 && voltage_ != 0;
+}
+
+bool SimulatedUnit::ChipSelectAsserted() const {
+    if (model_ == UnitModel::Brask10) {
+        return (lines_ & kLineChipSelect10) != 0;
+    }
+    return (lines_ & kLineChipSelectReleased20) == 0;
+}
+
+std::optional<BusKind> SimulatedUnit::Bus() const {
+    const bool brask10 = model_ == UnitModel::Brask10;
+    const bool spi = (mode_ & (brask10 ? kModeSpi10 : kModeSpi20)) != 0;
+    const bool threeWire = (mode_ & (brask10 ? kModeThreeWire10 : kModeThreeWire20)) != 0;
+    const bool linesJoined = (lines_ & (brask10 ? kLineThreeWire10 : kLineThreeWire20)) != 0;
+    if (spi && !threeWire && !linesJoined) {
+        return BusKind::Spi;
+    }
+    if (threeWire && !spi && linesJoined) {
+        return BusKind::ThreeWire;
+    }
+    return std::nullopt;
+}
+
+bool SimulatedUnit::BusMatchesChip() const {
+    return chip_ && Bus() == BusOf(chip_->type().protocol);
+}
+
+bool SimulatedUnit::ChipSeesBus() const {
+    return SupplyOn() && ChipSelectAsserted() && BusMatchesChip();
+}
+
+int SimulatedUnit::Write(std::span<const std::uint8_t> bytes, std::int64_t nowUs) {
+    std::lock_guard lock(mutex_);
+    if (!CountTransfer() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return -1;
+    }
+    if (ChipSeesBus()) {
+        for (const std::uint8_t byte : bytes) {
+            chip_->Receive(byte, nowUs);
+        }
+    }
+    return static_cast<int>(bytes.size());
+}
+
+int SimulatedUnit::Read(std::span<std::uint8_t> bytes, std::int64_t nowUs) {
+    std::lock_guard lock(mutex_);
+    if (!CountTransfer()) {
+        return -1;
+    }
+    std::int64_t count =
+        std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), readLength_);
+    if (faults_.shortReads) {
+        count = std::min<std::int64_t>(count, *faults_.shortReads);
+    }
+    if (faults_.stopAfterBytes) {
+        count = std::clamp<std::int64_t>(*faults_.stopAfterBytes - bytesDelivered_, 0, count);
+    }
+    const bool seen = ChipSeesBus();
+    for (std::int64_t index = 0; index < count; ++index) {
+        bytes[static_cast<std::size_t>(index)] = seen ? chip_->Send(nowUs) : 0xFF;
+    }
+    readLength_ -= static_cast<int>(count);
+    bytesDelivered_ += count;
+    return static_cast<int>(count);
+}
+
+}  // namespace pellam::sim

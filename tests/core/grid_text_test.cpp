@@ -1,0 +1,60 @@
+#include "data/grid_text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace pellam {
+namespace {
+
+TEST(GridText, HeadingsAddressesBytesAndChecksum) {
+    EXPECT_EQ(GridHeaderText(0), "Address");
+    EXPECT_EQ(GridHeaderText(1), "+00");
+    EXPECT_EQ(GridHeaderText(11), "+0A");
+    EXPECT_EQ(GridHeaderText(16), "+0F");
+    EXPECT_EQ(GridHeaderText(17), "Dump Data");
+
+    EXPECT_EQ(GridAddressText(0), " 00000");
+    EXPECT_EQ(GridAddressText(0xF0), " 000F0");
+    EXPECT_EQ(GridAddressText(0x1FFF0), " 1FFF0");
+
+    EXPECT_EQ(GridByteText(0x07), "07");
+    EXPECT_EQ(GridByteText(0xAB), "AB");
+
+    EXPECT_EQ(ChecksumText(0xFF00), "sum=FF00");
+    EXPECT_EQ(ChecksumText(0x0000), "sum=0000");
+}
+
+TEST(GridText, DumpShowsPrintableBytesAndDotsWithAHyphenInTheMiddle) {
+    std::array<std::uint8_t, 16> erased;
+    erased.fill(0xFF);
+    EXPECT_EQ(GridDumpText(erased.data()), "........-........");
+
+    const std::array<std::uint8_t, 16> mixed{0x00, 0x1F, 0x20, 0x41, 0x7E, 0x82, 0xA0, 0xB1,
+                                             0xDF, 0xFB, 0xFC, 0xFD, 0xFE, 0x30, 0x0A, 0x7F};
+    const std::string expected{'.',    '.',    ' ',    'A',    '~',    '\x82', '\xA0',
+                               '\xB1', '-',    '\xDF', '\xFB', '.',    '.',    '.',
+                               '0',    '.',    '\x7F'};
+    EXPECT_EQ(GridDumpText(mixed.data()), expected);
+}
+
+TEST(GridText, CellTextParsesLikeATwoDigitHexScan) {
+    struct Case {
+        const char* text;
+        std::uint8_t previous;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"7", 0xFF, 0x07},   {"12", 0xFF, 0x12}, {"ab", 0xFF, 0xAB},  {"ABC", 0xFF, 0xAB},
+        {"  3F", 0xFF, 0x3F}, {"1G", 0xFF, 0x01}, {"00", 0xFF, 0x00},  {"", 0x5A, 0x5A},
+        {"   ", 0x5A, 0x5A},  {"ZZ", 0x5A, 0x5A}, {"-1", 0x5A, 0x5A}, {"\xE3\x81\x82", 0x5A, 0x5A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseGridCell(c.text, c.previous), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace pellam

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <limits>
+
+#include "grid/HexGrid.h"
+
+namespace pellam {
+namespace {
+
+class HexGridTest : public testing::Test {
+protected:
+    void SetUp() override {
+        buffer.fill(0xFF);
+        grid.resize(600, 300);
+        grid.setActiveSize(256);
+        grid.show();
+        grid.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    }
+
+    QModelIndex cell(int row, int column) const { return grid.model()->index(row, column); }
+    std::string text(int row, int column) const {
+        return cell(row, column).data().toString().toStdString();
+    }
+
+    void select(int row, int column) {
+        grid.setCurrentIndex({});  // a fresh selection even of the cell already current
+        grid.setCurrentIndex(cell(row, column));
+        grid.setFocus();
+    }
+    // Keys go wherever the focus is, as a user's would: the grid, then the cell's editor.
+    // '\b', '\r' and '\t' stand for Backspace, Return and Tab.
+    void type(const std::string& keys) {
+        for (char key : keys) {
+            switch (key) {
+                case '\b':
+                    press(Qt::Key_Backspace);
+                    break;
+                case '\r':
+                    press(Qt::Key_Return);
+                    break;
+                case '\t':
+                    press(Qt::Key_Tab);
+                    break;
+                default:
+                    QTest::keyClick(QApplication::focusWidget(), key);
+            }
+        }
+    }
+    // Return and Escape close an editor through a queued call.
+    void press(Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* editor() const {
+        return qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    }
+    std::pair<int, int> current() const {
+        return {grid.currentIndex().row(), grid.currentIndex().column()};
+    }
+
+    DataBuffer buffer{};
+    HexGrid grid{buffer};
+};
+
+TEST_F(HexGridTest, FirstStartShowsTheErasedBuffer) {
+    QSignalSpy checksums(&grid, &HexGrid::checksumChanged);
+    grid.refresh();
+    ASSERT_EQ(checksums.count(), 1);
+    EXPECT_EQ(checksums.at(0).at(0).toString().toStdString(), "sum=FF00");
+
+    EXPECT_EQ(grid.gridRowCount(), 17);
+    ASSERT_EQ(grid.model()->columnCount(), 18);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "Address");
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "+00");
+    EXPECT_EQ(grid.model()->headerData(16, Qt::Horizontal).toString(), "+0F");
+    EXPECT_EQ(grid.model()->headerData(17, Qt::Horizontal).toString(), "Dump Data");
+    for (int row = 0; row < 16; ++row) {
+        EXPECT_EQ(text(row, 0), QString::asprintf(" %05X", row * 16).toStdString());
+        for (int column = 1; column <= 16; ++column) {
+            EXPECT_EQ(text(row, column), "FF");
+        }
+        EXPECT_EQ(text(row, 17), "........-........");
+    }
+    EXPECT_EQ(text(15, 0), " 000F0");
+
+    EXPECT_EQ(grid.columnWidth(0), 49);
+    EXPECT_EQ(grid.columnWidth(1), 24);
+    EXPECT_EQ(grid.columnWidth(16), 24);
+    EXPECT_EQ(grid.columnWidth(17), 126);
+    EXPECT_EQ(grid.rowHeight(0), 14);
+    EXPECT_EQ(grid.rowHeight(15), 14);
+    EXPECT_EQ(grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(HexGridTest, ChipSizesSetRowsAndChecksumWithoutTouchingTheBuffer) {
+    struct Case {
+        int bytes;
+        int gridRows;
+        const char* checksum;
+        bool scrollBar;
+    };
+    const Case cases[] = {
+        {128, 9, "sum=7F80", false},
+        {131072, 8193, "sum=FF01", true},  // counts the byte above 64 KiB
+        {256, 17, "sum=FF00", false},
+    };
+    buffer[0x10000] = 0x00;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        QSignalSpy checksums(&grid, &HexGrid::checksumChanged);
+        grid.setActiveSize(c.bytes);
+        EXPECT_EQ(grid.gridRowCount(), c.gridRows);
+        ASSERT_EQ(checksums.count(), 1);
+        EXPECT_EQ(checksums.at(0).at(0).toString().toStdString(), c.checksum);
+        EXPECT_EQ(grid.hasVerticalScrollBar(), c.scrollBar);
+        EXPECT_EQ(grid.columnWidth(17), 126);
+    }
+    EXPECT_EQ(buffer[0x10000], 0x00);
+}
+
+TEST_F(HexGridTest, ModelPassesTheItemModelChecks) {
+    QStringList problems;
+    static QStringList* sink = nullptr;
+    sink = &problems;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+            if (type != QtDebugMsg && type != QtInfoMsg) {
+                sink->append(msg);
+            }
+        });
+    {
+        QAbstractItemModelTester tester(grid.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        grid.setActiveSize(128);
+        grid.setActiveSize(131072);
+        select(3, 4);
+        type("7");
+        press(Qt::Key_Return);
+        grid.refresh();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+    EXPECT_EQ(buffer[3 * 16 + 3], 0x07);
+}
+
+TEST_F(HexGridTest, ThreeDigitsInTheLastColumnFillOneCellAndBeginTheNextRow) {
+    QSignalSpy edits(&grid, &HexGrid::bufferEdited);
+    QSignalSpy checksums(&grid, &HexGrid::checksumChanged);
+    select(0, 16);
+    type("123");
+    EXPECT_EQ(current(), std::make_pair(1, 1));
+    EXPECT_EQ(buffer[0x0F], 0x12);
+    EXPECT_EQ(text(0, 16), "12");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), "3");
+    EXPECT_EQ(buffer[0x10], 0xFF);  // not yet committed
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(buffer[0x10], 0x03);
+    EXPECT_EQ(text(1, 1), "03");
+    EXPECT_EQ(edits.count(), 2);
+    EXPECT_EQ(checksums.count(), 2);
+    EXPECT_EQ(checksums.last().at(0).toString().toStdString(),
+              QString::asprintf("sum=%04X", 0xFF00 - 0xFF + 0x12 - 0xFF + 0x03).toStdString());
+}
+
+TEST_F(HexGridTest, TypingFollowsTheEntryRules) {
+    struct Case {
+        const char* name;
+        int row;
+        int column;
+        std::string keys;
+        std::pair<int, int> current;
+        std::vector<std::pair<int, int>> bytes;  // address, value
+        const char* editorText;                   // nullptr: no editor open
+    };
+    const Case cases[] = {
+        {"1,2,3 in +0F", 0, 16, "123", {1, 1}, {{0x0F, 0x12}, {0x10, 0xFF}}, "3"},
+        {"1,2,G in +0F", 0, 16, "12G", {1, 1}, {{0x0F, 0x12}, {0x10, 0xFF}}, nullptr},
+        {"the last cell stays", 15, 16, "123", {15, 16}, {{0xFF, 0xFF}}, "12"},
+        {"entry runs on", 0, 14, "11223344", {1, 1},
+         {{0x0D, 0x11}, {0x0E, 0x22}, {0x0F, 0x33}, {0x10, 0xFF}}, "44"},
+        {"lower case, and return in a full cell moves on", 0, 1, "ab\r", {0, 2}, {{0x00, 0xAB}},
+         nullptr},
+        {"non-hex keys are dropped", 0, 1, "x 1\r", {0, 1}, {{0x00, 0x01}}, nullptr},
+        {"backspace never moves", 0, 1, "12\b\b3\r", {0, 1}, {{0x00, 0x03}}, nullptr},
+        {"an emptied cell keeps its byte", 0, 1, "\b\r", {0, 1}, {{0x00, 0xFF}}, nullptr},
+        {"tab moves to the next cell", 0, 1, "5\t6\r", {0, 2}, {{0x00, 0x05}, {0x01, 0x06}},
+         nullptr},
+        {"the dump column takes nothing", 0, 17, "41", {0, 17}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.commitEdit();
+        buffer.fill(0xFF);
+        grid.refresh();
+        select(c.row, c.column);
+        type(c.keys);
+        EXPECT_EQ(current(), c.current);
+        for (const auto& [address, value] : c.bytes) {
+            EXPECT_EQ(buffer[address], value) << "at " << address;
+        }
+        if (c.bytes.empty()) {
+            EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xFF), kDataBufferSize);
+        }
+        const QLineEdit* open = editor();
+        EXPECT_EQ(open ? open->text().toStdString() : "(none)",
+                  c.editorText ? c.editorText : "(none)");
+    }
+}
+
+TEST_F(HexGridTest, EditLockAndTheCommandGuardOpenNoEditor) {
+    select(0, 1);
+    type("4");
+    grid.setEditLocked(true);  // the value typed so far is kept
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(buffer[0], 0x04);
+
+    select(0, 2);
+    type("12");
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell(0, 2)).center());
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(buffer[1], 0xFF);
+
+    grid.setEditLocked(false);
+    grid.setInputEnabled(false);
+    select(0, 2);
+    type("12");
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(buffer[1], 0xFF);
+    EXPECT_FALSE(grid.isEditLocked());
+
+    grid.setInputEnabled(true);
+    select(0, 2);
+    type("12\r");
+    EXPECT_EQ(buffer[1], 0x12);
+}
+
+TEST_F(HexGridTest, AnEditSurvivesScrollingItOutOfView) {
+    grid.setActiveSize(kDataBufferSize);
+    select(0, 1);
+    type("5A");
+    QScrollBar* scrollBar = grid.verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(grid.viewport()->rect().intersects(grid.visualRect(cell(0, 1))));
+
+    const QModelIndex far = grid.indexAt(grid.viewport()->rect().center());
+    ASSERT_GT(far.row(), 8000);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(far).center());
+    EXPECT_EQ(current(), std::make_pair(far.row(), far.column()));
+    EXPECT_EQ(buffer[0], 0x5A);
+
+    scrollBar->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(0, 1), "5A");
+}
+
+TEST_F(HexGridTest, RefreshShowsTheBufferAndDropsAnEditMadeBeforeIt) {
+    select(0, 1);
+    type("12");
+    buffer.fill(0x00);  // as a clear or a load would
+    QSignalSpy checksums(&grid, &HexGrid::checksumChanged);
+    grid.refresh();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(text(0, 1), "00");
+    EXPECT_EQ(text(15, 16), "00");
+    ASSERT_EQ(checksums.count(), 1);
+    EXPECT_EQ(checksums.at(0).at(0).toString().toStdString(), "sum=0000");
+    select(1, 1);
+    EXPECT_EQ(buffer[0], 0x00);
+}
+
+TEST_F(HexGridTest, DumpDecodesShiftJis) {
+    const std::uint8_t row[16] = {0x82, 0xA0, 0xB1, 0x41, 0x1F, 0x20, 0x7E, 0xFB,
+                                  0x00, 0xFC, 0xFD, 0xFE, 0xFF, 0xDF, 0x30, 0x39};
+    std::copy(std::begin(row), std::end(row), buffer.begin());
+    buffer[0x1F] = 0x82;  // a lead byte ending a row pairs with nothing of the next row
+    buffer[0x20] = 0xA0;
+    grid.refresh();
+    // 0xFB is a lead byte; with '-' after it, it cannot be shown and stays a dot.
+    EXPECT_EQ(text(0, 17), "あｱA. ~.-.....ﾟ09");
+    EXPECT_EQ(text(1, 17), "........-........");
+    EXPECT_EQ(text(2, 17), "........-........");
+}
+
+// Nothing may walk all rows: a grid of 8193 rows repaints, scrolls and moves its selection as
+// fast as one of 129 rows (both fill the view).
+TEST_F(HexGridTest, WorkFollowsTheVisibleRowsNotTheChipSize) {
+    auto cost = [this](int bytes) {
+        grid.setActiveSize(bytes);
+        const int rows = grid.model()->rowCount();
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 20; ++i) {
+                grid.refresh();
+                grid.verticalScrollBar()->setValue(i * 397 % (grid.verticalScrollBar()->maximum() + 1));
+                grid.setCurrentIndex(cell(i * 409 % rows, 1 + i % 16));
+                grid.viewport()->repaint();
+            }
+            best = std::min(best, timer.nsecsElapsed());
+        }
+        return best;
+    };
+    cost(kDataBufferSize);  // warm up fonts and caches
+    const qint64 small = cost(2048);
+    const qint64 large = cost(kDataBufferSize);
+    EXPECT_LT(large, 0) << "2048 bytes: " << small / 1000
+                                             << " us, 131072 bytes: " << large / 1000 << " us";
+}
+
+}  // namespace
+}  // namespace pellam
