@@ -102,6 +102,9 @@ const ChipTypeInfo& ChipAt(int row) {
 }
 
 ChipFamily ChipFamilyOf(int row) {
+    if (!IsValidChipRow(row)) {
+        row = kDefaultChipRow;  // the same fallback as ChipAt, so size and framing agree
+    }
     if (row >= kFirstSwap16Row) {
         return ChipFamily::Swap16;
     }

@@ -207,7 +207,8 @@ int ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count, 
             }
             ++pos;
         }
-        if (cancelRequested_ || aborted) {
+        // A cancel that came while the chunk was compared says so, like one before it.
+        if (aborted || (pos < end && CancelledWithText())) {
             break;
         }
     }
