@@ -3,21 +3,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/session.h"
 #include "chips/catalogue.h"
 #include "console_interface.h"
-#include "data/binary_file.h"
-#include "data/data_file.h"
-#include "data/intel_hex.h"
 #include "dialogs/address_range.h"
 #include "exit_codes.h"
 #include "host_driver.h"
+#include "image_files.h"
 
 namespace pellam {
 namespace {
@@ -52,48 +52,21 @@ struct Job {
     DataBuffer image;
 };
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
-bool IsHexByExtension(const std::string& name) {
-    std::string extension = std::filesystem::path(name).extension().string();
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// The dialogs read "%X" and so does a scan, which also takes a "0x" in front; here the whole
+// argument must be the number, or "100k" would pass as 0x100.
+std::optional<std::int32_t> ParseAddressArgument(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
     }
-    return extension == ".hex";
-}
-
-bool UseIntelHex(const CliOptions& options, const std::string& name) {
-    switch (options.format) {
-        case FileFormat::IntelHex:
-            return true;
-        case FileFormat::Binary:
-            return false;
-        case FileFormat::ByExtension:
-            return IsHexByExtension(name);
+    if (text.empty() || !std::all_of(text.begin(), text.end(),
+                                     [](unsigned char c) { return std::isxdigit(c) != 0; })) {
+        return std::nullopt;
     }
-    return false;
-}
-
-bool LoadImage(const CliOptions& options, const std::string& name, DataBuffer& image, int size) {
-    image.fill(kErasedByte);
-    return UseIntelHex(options, name) ? ReadIntelHex(name, image.data(), size)
-                                      : ReadBinaryFile(name, image.data(), size);
-}
-
-bool SaveImage(const CliOptions& options, const std::string& name, const DataBuffer& image,
-               int size) {
-    return SaveDataFile(name, UseIntelHex(options, name) ? kIntelHexFileType : kBinaryFileType,
-                        image.data(), size);
-}
-
-// "out.hex" for one unit; "out-BRASK-10-0.hex" for each unit of a gang.
-std::string OutputNameFor(const std::string& name, const std::string& unitLabel) {
-    if (unitLabel.empty()) {
-        return name;
-    }
-    std::filesystem::path path(name);
-    std::string stem = path.stem().string() + "-" + unitLabel;
-    return (path.parent_path() / (stem + path.extension().string())).string();
+    return ParseHexNumber(text);
 }
 
 int VoltageRowFor(const std::optional<std::string>& voltage, std::string& error) {
@@ -154,13 +127,20 @@ const char* OutcomeWord(CommandOutcome outcome) {
     return "";
 }
 
+// One unit of a command; the label prefixes its lines when several units run at once.
+struct UnitJob {
+    int index;
+    std::string label;
+    std::string outputFile;  // read only
+};
+
 // One unit: its own front end, session and connection.
-ExitCode RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& job, int index,
-                   const std::string& unitLabel) {
+ExitCode RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& job,
+                   const UnitJob& unit) {
     ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
-                                  job.options.maxDifferences, unitLabel};
+                                  job.options.maxDifferences, unit.label};
     ConsoleInterface console(consoleOptions, job.texts);
-    CliSelection selection(job.chipRow, index, job.voltageRow);
+    CliSelection selection(job.chipRow, unit.index, job.voltageRow);
     DeviceSession session(host.driver(), host.clock(), console, selection, job.texts);
     console.SetCancelFlag(session.CancelRequested);
     session.programmers = programmers;
@@ -168,19 +148,20 @@ ExitCode RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& jo
     DataBuffer buffer = job.image;
     CommandOutcome outcome = RunCommand(session, job, buffer);
     if (console.differences() > 0) {
-        std::fprintf(stderr, "%s%s%d difference(s)\n", unitLabel.c_str(),
-                     unitLabel.empty() ? "" : ": ", console.differences());
+        std::fprintf(stderr, "%s%s%d difference(s)\n", unit.label.c_str(),
+                     unit.label.empty() ? "" : ": ", console.differences());
     }
     ExitCode code = ExitCodeFor(outcome);
+    // Only a complete read reaches the file, so a failed or cancelled one leaves none behind.
     if (job.options.command == CliCommand::Read && outcome == CommandOutcome::Done) {
-        std::string name = OutputNameFor(job.options.file, unitLabel);
-        if (!SaveImage(job.options, name, buffer, ChipAt(job.chipRow).size)) {
-            PrintError(job.texts.MessageText(kFileWriteError) + " " + name);
+        if (!SaveImage(unit.outputFile, UseIntelHex(job.options.format, unit.outputFile),
+                       job.chipRow, buffer)) {
+            PrintError(job.texts.MessageText(kFileWriteError) + " " + unit.outputFile);
             code = kExitFileError;
         }
     }
-    if (!unitLabel.empty()) {
-        std::printf("%s: %s\n", unitLabel.c_str(),
+    if (!unit.label.empty()) {
+        std::printf("%s: %s\n", unit.label.c_str(),
                     code == kExitFileError ? "file error" : OutcomeWord(outcome));
     }
     return code;
@@ -216,14 +197,15 @@ int ListChips() {
 }
 
 int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
-    const int size = ChipAt(chipRow).size;
     auto image = std::make_unique<DataBuffer>();
-    image->fill(kErasedByte);
-    if (!LoadDataFile(options.file, image->data(), size)) {  // the input goes by its extension
-        PrintError(texts.MessageText(kFileReadError) + " " + options.file);
+    std::string error;
+    if (!LoadImage(options.file, UseIntelHex(FileFormat::ByExtension, options.file), chipRow, texts,
+                   *image, error)) {
+        PrintError(error);
         return kExitFileError;
     }
-    if (!SaveImage(options, options.outputFile, *image, size)) {
+    if (!SaveImage(options.outputFile, UseIntelHex(options.format, options.outputFile), chipRow,
+                   *image)) {
         PrintError(texts.MessageText(kFileWriteError) + " " + options.outputFile);
         return kExitFileError;
     }
@@ -240,40 +222,46 @@ bool ChooseUnits(const CliOptions& options, const clDevName& programmers, std::v
         return true;
     }
     for (int i = 0; i < programmers.Count; ++i) {
-        if (programmers.NameAt(i) == options.programmer || std::to_string(i) == options.programmer) {
+        if (programmers.NameAt(i) == options.programmer ||
+            std::to_string(i) == options.programmer) {
             units.push_back(i);
             return true;
         }
     }
-    error = "programmer " + options.programmer + " is not attached";
+    error = "programmer " + options.programmer + " is not attached (see: pellam-cli list)";
     return false;
 }
 
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
-    const int size = ChipAt(job.chipRow).size;
+    std::string error;
     if (options.command != CliCommand::Read &&
-        !LoadImage(options, options.file, job.image, size)) {
-        PrintError(job.texts.MessageText(kFileReadError) + " " + options.file);
+        !LoadImage(options.file, UseIntelHex(options.format, options.file), job.chipRow, job.texts,
+                   job.image, error)) {
+        PrintError(error);
         return kExitFileError;
     }
 
     clDevName programmers;
     programmers.Enumerate(host.driver());
     std::vector<int> units;
-    std::string error;
-    if (!ChooseUnits(options, programmers, units, error) || units.empty()) {
-        PrintError(error.empty() ? job.texts.MessageText(kProgrammerNotFound) : error);
+    if (programmers.Count == 0 || !ChooseUnits(options, programmers, units, error)) {
+        PrintError(programmers.Count == 0 ? job.texts.MessageText(kProgrammerNotFound) : error);
         return kExitNoProgrammer;
     }
     if (options.programmer != "all") {
-        return RunOnUnit(host, programmers, job, units.front(), "");
+        return RunOnUnit(host, programmers, job, {units.front(), "", options.file});
     }
+    std::vector<std::string> names;
+    for (int index : units) {
+        names.push_back(programmers.NameAt(index));
+    }
+    const std::vector<std::string> outputFiles = GangOutputNames(options.file, names, units);
     std::vector<ExitCode> codes(units.size(), kExitSuccess);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < units.size(); ++i) {
         threads.emplace_back([&, i] {
-            codes[i] = RunOnUnit(host, programmers, job, units[i], programmers.NameAt(units[i]));
+            codes[i] = RunOnUnit(host, programmers, job, {units[i], names[i], outputFiles[i]});
         });
     }
     for (std::thread& thread : threads) {
@@ -304,24 +292,15 @@ int RunCli(const CliOptions& options) {
         return kExitUsage;
     }
 
-    HostDriver host;
-    if (!host.Open(options.benchFile, options.traceFile, error)) {
-        PrintError(error);
-        return kExitFileError;
-    }
-    if (options.command == CliCommand::List) {
-        return ListProgrammers(host);
-    }
-
     auto job = std::make_unique<Job>(Job{options, texts, chipRow, voltageRow, 0, 0, true, {}});
     const int size = ChipAt(chipRow).size;
     if (options.start || options.length) {
-        std::optional<std::int32_t> start = ParseHexNumber(options.start.value_or("0"));
+        std::optional<std::int32_t> start = ParseAddressArgument(options.start.value_or("0"));
         std::optional<std::int32_t> length =
-            options.length ? ParseHexNumber(*options.length)
+            options.length ? ParseAddressArgument(*options.length)
                            : std::optional<std::int32_t>(size - start.value_or(0));
         if (!start || !length) {
-            PrintError("--start and --length take hexadecimal numbers");
+            PrintError("--start and --length take hexadecimal numbers, such as 100 or 0x100");
             return kExitUsage;
         }
         RangeVerdict verdict = CheckRange(*start, *length, chipRow, true);
@@ -332,6 +311,14 @@ int RunCli(const CliOptions& options) {
         job->start = *start;
         job->length = *length;
         job->wholeChip = false;
+    }
+    HostDriver host;
+    if (!host.Open(options.benchFile, options.traceFile, error)) {
+        PrintError(error);
+        return kExitFileError;
+    }
+    if (options.command == CliCommand::List) {
+        return ListProgrammers(host);
     }
     job->image.fill(kErasedByte);
     InstallInterruptHandler();

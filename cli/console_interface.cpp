@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 
 namespace pellam {
 
@@ -12,41 +13,53 @@ namespace {
 
 std::mutex gOutputMutex;  // units of a gang share standard error
 
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+extern "C" void OnInterrupt(int) {
+    gInterrupted = true;
+}
 
-constexpr int kBarWidth = 40;
+constexpr int kBarWidth = 30;
 
 }  // namespace
 
-void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+void InstallInterruptHandler() {
+    std::signal(SIGINT, OnInterrupt);
+}
 
 ConsoleInterface::ConsoleInterface(ConsoleOptions options, const MessageTexts& texts)
     : options_(std::move(options)), texts_(texts) {}
 
-void ConsoleInterface::Print(const std::string& text) {
+void ConsoleInterface::Print(std::FILE* stream, const std::string& text) {
     std::lock_guard lock(gOutputMutex);
     if (options_.unitLabel.empty()) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stream, "%s\n", text.c_str());
     } else {
-        std::fprintf(stderr, "%s: %s\n", options_.unitLabel.c_str(), text.c_str());
+        std::fprintf(stream, "%s: %s\n", options_.unitLabel.c_str(), text.c_str());
     }
 }
 
+// --quiet drops what only says that all went well; failures are always told.
+bool ConsoleInterface::Silenced(const std::string& text) const {
+    return options_.quiet && (text == texts_.MessageText(kDataCompareOk) ||
+                              text == texts_.MessageText(kNoErrorFound));
+}
+
 void ConsoleInterface::ShowMessage(const std::string& text) {
-    if (text != lastStatus_) {  // a text shown in both places is printed once
-        Print(text);
+    if (text != lastStatus_ && !Silenced(text)) {  // a text shown in both places is printed once
+        Print(stderr, text);
     }
     lastStatus_.clear();
 }
 
 void ConsoleInterface::SetStatusText(const std::string& text) {
     lastStatus_ = text;
-    if (!text.empty() && !options_.quiet) {
-        Print(text);
+    if (!text.empty() && !Silenced(text)) {
+        Print(stderr, text);
     }
 }
 
-void ConsoleInterface::ProgressCaption(const std::string& text) { caption_ = text; }
+void ConsoleInterface::ProgressCaption(const std::string& text) {
+    caption_ = text;
+}
 
 void ConsoleInterface::ProgressBegin(int first, int last) {
     first_ = first;
@@ -73,18 +86,19 @@ void ConsoleInterface::DrawBar(int position) {
     }
     drawnPercent_ = percent;
     int filled = percent * kBarWidth / 100;
+    std::string line = options_.unitLabel.empty() ? "" : options_.unitLabel + ": ";
+    line += caption_ + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
+            "] " + std::to_string(percent) + "%";
     std::lock_guard lock(gOutputMutex);
-    std::fprintf(stderr, "\r%s%s [%s%s] %3d%%", options_.unitLabel.c_str(),
-                 options_.unitLabel.empty() ? "" : ": ", std::string(filled, '#').c_str(),
-                 std::string(kBarWidth - filled, '.').c_str(), percent);
+    std::fprintf(stderr, "\r%s", line.c_str());
     std::fflush(stderr);
+    barLength_ = static_cast<int>(line.size());
 }
 
 void ConsoleInterface::ProgressEnd() {
     if (options_.progressBar && !options_.quiet && drawnPercent_ >= 0) {
         std::lock_guard lock(gOutputMutex);
-        std::fprintf(stderr, "\r%*s\r", kBarWidth + 16 + static_cast<int>(options_.unitLabel.size()),
-                     "");
+        std::fprintf(stderr, "\r%*s\r", barLength_, "");
         std::fflush(stderr);
     }
 }
@@ -92,7 +106,7 @@ void ConsoleInterface::ProgressEnd() {
 bool ConsoleInterface::ConfirmMismatch(int address, int bufferByte, int chipByte) {
     ++differences_;
     if (options_.maxDifferences < 0 || differences_ <= options_.maxDifferences) {
-        Print(texts_.MismatchText(address, bufferByte, chipByte));
+        Print(stdout, texts_.MismatchText(address, bufferByte, chipByte));  // the verify's result
     }
     return true;  // never interactive: the compare runs on and every difference is counted
 }

@@ -1,9 +1,10 @@
 // The front end of pellam-cli: messages on standard error, a progress bar while a terminal is
-// attached, differences listed instead of asked about, Ctrl-C as the progress dialog's Cancel.
+// attached, differences listed on standard output instead of asked about, Ctrl-C as the
+// progress dialog's Cancel.
 #pragma once
 
 #include <atomic>
-#include <mutex>
+#include <cstdio>
 #include <string>
 
 #include "app/messages.h"
@@ -43,7 +44,8 @@ public:
     int differences() const { return differences_; }
 
 private:
-    void Print(const std::string& text);
+    void Print(std::FILE* stream, const std::string& text);
+    bool Silenced(const std::string& text) const;
     void DrawBar(int position);
 
     ConsoleOptions options_;
@@ -54,6 +56,7 @@ private:
     int first_ = 0;
     int last_ = 0;
     int drawnPercent_ = -1;
+    int barLength_ = 0;  // bytes of the bar's line, to blank it at the end
     int differences_ = 0;
 };
 

@@ -18,16 +18,20 @@ void AddDeviceOptions(CLI::App& command, pellam::CliOptions& options) {
     command.add_option("--programmer,-p", options.programmer, "programmer: index, name, or 'all'")
         ->capture_default_str();
     command.add_option("--voltage", options.voltage, "BRASK-20 supply: 1.8, 2.5, 3.3 or 5.0");
-    command.add_option("--start", options.start, "first byte address (hexadecimal)");
-    command.add_option("--length", options.length, "number of bytes (hexadecimal)");
+    command.add_option("--start", options.start, "first byte address (hexadecimal, even)");
+    command.add_option("--length", options.length,
+                       "number of bytes (hexadecimal, even; default: to the end of the chip)");
 }
 
 void AddFormatOption(CLI::App& command, pellam::CliOptions& options) {
     command.add_option("--format", options.format, "image file format (default: by extension)")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, pellam::FileFormat>{{"hex", pellam::FileFormat::IntelHex},
-                                                      {"bin", pellam::FileFormat::Binary}},
-            CLI::ignore_case));
+        ->transform(
+            CLI::CheckedTransformer(
+                std::map<std::string, pellam::FileFormat>{{"hex", pellam::FileFormat::IntelHex},
+                                                          {"bin", pellam::FileFormat::Binary}},
+                CLI::ignore_case)
+                .description(""))
+        ->type_name("hex|bin");
 }
 
 }  // namespace
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Pellam USB: serial EEPROM programmer for TOLV BRASK-10 and BRASK-20 units."};
     app.footer(kExitCodeHelp);
     app.require_subcommand(1);
+    app.fallthrough();  // --sim, --trace, --lang and --quiet may follow the command as well
     app.add_option("--sim", options.benchFile, "simulated bench description file")
         ->check(CLI::ExistingFile);
     app.add_option("--trace", options.traceFile, "write every driver call to this file");
@@ -70,14 +75,18 @@ int main(int argc, char** argv) {
         AddFormatOption(*command, options);
         if (entry.command == pellam::CliCommand::Verify ||
             entry.command == pellam::CliCommand::Program) {
-            command->add_option("--max-diff", options.maxDifferences,
-                                "list at most N differences");
+            command
+                ->add_option("--max-diff", options.maxDifferences,
+                             "list at most N differences (all are counted)")
+                ->check(CLI::NonNegativeNumber);
         }
         pellam::CliCommand chosen = entry.command;
         command->callback([&options, chosen] { options.command = chosen; });
     }
-    CLI::App* convert = app.add_subcommand("convert", "convert an image between Intel HEX and binary");
-    convert->add_option("IN", options.file, "input image (.hex: Intel HEX, else binary)")->required();
+    CLI::App* convert =
+        app.add_subcommand("convert", "convert an image between Intel HEX and binary");
+    convert->add_option("IN", options.file, "input image (.hex: Intel HEX, else binary)")
+        ->required();
     convert->add_option("OUT", options.outputFile, "output image")->required();
     convert->add_option("--chip,-c", options.chip, "chip type whose size the image has")
         ->capture_default_str();

@@ -1,0 +1,108 @@
+#include "image_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "app/messages.h"
+#include "chips/catalogue.h"
+#include "data/binary_file.h"
+#include "data/data_file.h"
+#include "data/intel_hex.h"
+
+namespace pellam {
+namespace {
+
+std::string ChipName(int chipRow) {
+    return std::string(ChipAt(chipRow).name);
+}
+
+std::string TooLarge(const std::string& name, int chipRow) {
+    return name + " holds data beyond the " + std::to_string(ChipAt(chipRow).size) +
+           " bytes of the " + ChipName(chipRow) + "; choose the chip type with --chip";
+}
+
+std::string FileNamePart(const std::string& unitName) {
+    std::string part = unitName;
+    for (char& c : part) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') {
+            c = '_';
+        }
+    }
+    return part.empty() ? "_" : part;
+}
+
+}  // namespace
+
+bool UseIntelHex(FileFormat format, const std::string& name) {
+    switch (format) {
+        case FileFormat::IntelHex:
+            return true;
+        case FileFormat::Binary:
+            return false;
+        case FileFormat::ByExtension:
+            break;
+    }
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".hex";
+}
+
+// Data beyond the chip is refused rather than dropped: a conversion would lose it, and a write
+// or verify would report success for a file that does not fit.
+bool LoadImage(const std::string& name, bool intelHex, int chipRow, const MessageTexts& texts,
+               DataBuffer& image, std::string& error) {
+    const int size = ChipAt(chipRow).size;
+    image.fill(kErasedByte);
+    if (intelHex) {
+        if (ReadIntelHex(name, image.data(), size)) {
+            return true;
+        }
+        auto whole = std::make_unique<DataBuffer>();
+        error = ReadIntelHex(name, whole->data(), kDataBufferSize)
+                    ? TooLarge(name, chipRow)
+                    : texts.MessageText(kFileReadError) + " " + name;
+        return false;
+    }
+    std::error_code sizeError;
+    const auto fileSize = std::filesystem::file_size(name, sizeError);
+    if (!sizeError && fileSize > static_cast<std::uintmax_t>(size)) {
+        error = TooLarge(name, chipRow);
+        return false;
+    }
+    if (!ReadBinaryFile(name, image.data(), size)) {
+        error = texts.MessageText(kFileReadError) + " " + name;
+        return false;
+    }
+    return true;
+}
+
+bool SaveImage(const std::string& name, bool intelHex, int chipRow, const DataBuffer& image) {
+    return SaveDataFile(name, intelHex ? kIntelHexFileType : kBinaryFileType, image.data(),
+                        ChipAt(chipRow).size);
+}
+
+std::vector<std::string> GangOutputNames(const std::string& name,
+                                         const std::vector<std::string>& unitNames,
+                                         const std::vector<int>& unitIndexes) {
+    const std::filesystem::path path(name);
+    std::vector<std::string> parts;
+    for (const std::string& unitName : unitNames) {
+        parts.push_back(FileNamePart(unitName));
+    }
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string part = parts[i];
+        if (std::count(parts.begin(), parts.end(), part) > 1) {
+            part.append("-").append(std::to_string(unitIndexes[i]));
+        }
+        std::string fileName = path.stem().string();
+        fileName.append("-").append(part).append(path.extension().string());
+        names.push_back((path.parent_path() / fileName).string());
+    }
+    return names;
+}
+
+}  // namespace pellam

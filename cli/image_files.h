@@ -1,0 +1,32 @@
+// The image files pellam-cli reads and writes, in the format the extension or --format names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "data/data_buffer.h"
+
+namespace pellam {
+
+class MessageTexts;
+
+// Intel HEX when --format says so, else by the ".hex" extension in any letter case.
+bool UseIntelHex(FileFormat format, const std::string& name);
+
+// Fills image with 0xFF and then the file's data for the chip of chipRow. False, with the line
+// to print, when the file cannot be read or holds data beyond the chip.
+bool LoadImage(const std::string& name, bool intelHex, int chipRow, const MessageTexts& texts,
+               DataBuffer& image, std::string& error);
+
+// Replaces the file as a whole with the chip's bytes of image, or leaves it as it was.
+bool SaveImage(const std::string& name, bool intelHex, int chipRow, const DataBuffer& image);
+
+// The output file of each unit of a gang read: "out.bin" becomes "out-LINE-A.bin". Characters
+// that do not belong in a file name are replaced, and units that share a name get their index
+// as well, so no unit's file overwrites another's.
+std::vector<std::string> GangOutputNames(const std::string& name,
+                                         const std::vector<std::string>& unitNames,
+                                         const std::vector<int>& unitIndexes);
+
+}  // namespace pellam

@@ -1,0 +1,27 @@
+// Runs pellam-cli as a process in a test's folder and keeps what it printed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace pellam {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// The folder is the working directory, so file arguments may be plain names in it.
+CliRun RunCli(const TempFolder& folder, const std::vector<std::string>& arguments);
+
+// Runs any program there the same way, for the independent tool the tests compare with.
+int RunTool(const TempFolder& folder, const std::string& program,
+            const std::vector<std::string>& arguments);
+
+std::string Bytes(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace pellam

@@ -1,0 +1,80 @@
+// convert and the help text: no programmer involved.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli_process.h"
+
+namespace pellam {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr int kLargest = 131072;  // 25C1024: the image needs extended addressing
+
+// srec_cat reads and writes Intel HEX independently of this project.
+TEST(CliConvertTest, RoundTripsAgreeWithSrecCat) {
+    TempFolder folder;
+    const std::string original = Bytes(RandomBytes(kLargest, 21));
+    folder.WriteFile("original.bin", original);
+
+    CliRun toHex = RunCli(folder, {"convert", "original.bin", "ours.hex", "-c", "25C1024"});
+    ASSERT_EQ(toHex.exitCode, 0) << toHex.err;
+    ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT,
+                      {"ours.hex", "-intel", "-o", "theirs-from-ours.bin", "-binary"}),
+              0);
+    EXPECT_EQ(folder.ReadFile("theirs-from-ours.bin"), original);
+
+    ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT,
+                      {"original.bin", "-binary", "-o", "theirs.hex", "-intel", "-obs=16"}),
+              0);
+    CliRun toBinary = RunCli(folder, {"convert", "theirs.hex", "ours.bin", "-c", "25C1024"});
+    ASSERT_EQ(toBinary.exitCode, 0) << toBinary.err;
+    EXPECT_EQ(folder.ReadFile("ours.bin"), original);
+
+    CliRun back = RunCli(folder, {"convert", "ours.hex", "back.bin", "--chip", "25c1024"});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(folder.ReadFile("back.bin"), original);
+}
+
+TEST(CliConvertTest, FormatOptionNamesTheOutputFormat) {
+    TempFolder folder;
+    const std::string original = Bytes(RandomBytes(256, 22));
+    folder.WriteFile("in.bin", original);
+    ASSERT_EQ(RunCli(folder, {"convert", "in.bin", "out.img", "--format", "hex"}).exitCode, 0);
+    ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT, {"out.img", "-intel", "-o", "check.bin", "-binary"}),
+              0);
+    EXPECT_EQ(folder.ReadFile("check.bin"), original);
+}
+
+TEST(CliConvertTest, RefusedInputWritesNothing) {
+    struct Case {
+        const char* input;
+        std::string contents;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"big.bin", std::string(257, '\x11'), "big.bin holds data beyond the 256 bytes"},
+        {"big.hex", ":01010000AA54\r\n:00000001FF\r\n", "big.hex holds data beyond the 256 bytes"},
+        {"bad.hex", ":0100000012EC\r\n:00000001FF\r\n", "File read error. bad.hex"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        folder.WriteFile(c.input, c.contents);
+        CliRun run = RunCli(folder, {"convert", c.input, "out.hex", "-c", "25C020"});
+        EXPECT_EQ(run.exitCode, 4) << c.input;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_EQ(folder.FileNames(), std::vector<std::string>{c.input});
+    }
+}
+
+TEST(CliHelpTest, HelpListsTheExitCodes) {
+    TempFolder folder;
+    CliRun run = RunCli(folder, {"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.out, HasSubstr("Exit codes: 0 success, 1 verify found differences, 2 usage "
+                                   "error, 3 programmer not found or not powered, 4 file error, "
+                                   "5 chip operation failed"));
+}
+
+}  // namespace
+}  // namespace pellam
