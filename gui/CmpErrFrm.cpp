@@ -10,8 +10,11 @@
 namespace pellam {
 
 TCmpErrForm::TCmpErrForm(MessageTexts texts, QWidget* parent)
+    // On top like the progress dialog it comes up over: otherwise that one, always on top,
+    // could hide the question the whole compare waits for.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       texts_(texts) {
     setWindowTitle(QStringLiteral("データ比較エラー"));
     QFont font;
@@ -67,8 +70,7 @@ bool TCmpErrForm::event(QEvent* event) {
 }
 
 void TCmpErrForm::FormActivate() {
-    ErrMes->setText(
-        QString::fromStdString(texts_.MismatchText(address_, bufferByte_, chipByte_)));
+    ErrMes->setText(QString::fromStdString(texts_.MismatchText(address_, bufferByte_, chipByte_)));
 }
 
 }  // namespace pellam

@@ -52,7 +52,7 @@ HexGrid::HexGrid(DataBuffer& buffer, QWidget* parent)
     // Fixed sizes everywhere: nothing ever measures the rows, however many there are.
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -134,8 +134,8 @@ bool HexGrid::hasVerticalScrollBar() const {
 }
 
 void HexGrid::emitChecksum() {
-    emit checksumChanged(QString::fromLatin1(
-        ChecksumText(BufferChecksum(buffer_.data(), model_->activeSize()))));
+    emit checksumChanged(
+        QString::fromLatin1(ChecksumText(BufferChecksum(buffer_.data(), model_->activeSize()))));
 }
 
 void HexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -147,10 +147,9 @@ void HexGrid::keyboardSearch(const QString&) {}
 
 bool HexGrid::editorKeyPress(QLineEdit& editor, QKeyEvent& event) {
     const QString typed = event.text();
-    const bool character = typed.size() == 1 && event.key() != Qt::Key_Tab &&
-                           event.key() != Qt::Key_Backtab &&
-                           !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                  Qt::MetaModifier));
+    const bool character =
+        typed.size() == 1 && event.key() != Qt::Key_Tab && event.key() != Qt::Key_Backtab &&
+        !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QModelIndex cell = currentIndex();
     if (!character || !cell.isValid()) {
         return false;  // navigation, Tab and shortcuts work as in any editor

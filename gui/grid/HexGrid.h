@@ -43,6 +43,7 @@ public:
     bool isEditLocked() const { return editLocked_; }
     // Off while a device command runs: like the lock, but without touching its state.
     void setInputEnabled(bool enabled);
+    bool isInputEnabled() const { return inputEnabled_; }
 
     // The rows do not fit: the window widens to make room for the scroll bar.
     bool hasVerticalScrollBar() const;

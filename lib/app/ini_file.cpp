@@ -148,10 +148,13 @@ std::optional<int> IniFile::ReadInteger(std::string_view section, std::string_vi
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::string keyLine = std::string(key) + "=" + std::string(value);
+    std::string keyLine(key);
+    keyLine.append("=").append(value);
     const std::optional<std::size_t> header = FindSection(section);
     if (!header) {
-        InsertLine(lines_.size(), "[" + std::string(section) + "]");
+        std::string sectionLine("[");
+        sectionLine.append(section).append("]");
+        InsertLine(lines_.size(), std::move(sectionLine));
         InsertLine(lines_.size(), std::move(keyLine));
         return;
     }

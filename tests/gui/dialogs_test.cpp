@@ -9,9 +9,14 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "AreaFrm.h"
 #include "CmpErrFrm.h"
+#include "ModFrm.h"
 #include "ProgFrm.h"
+#include "StatusFrm.h"
 
 namespace pellam {
 namespace {
@@ -54,15 +59,15 @@ TEST_F(ProgressDialog, GaugeTakesEveryNewRangeAndHoldsPositionsToItsEnds) {
         {0x10000, 0x1FFFF, 0x18000, 50},  // an area read high in a large chip
         {0, 127, 32, 25},                 // then a small whole chip: a lower range
         {0, 127, 127, 100},
-        {0, 127, 500, 100},                // beyond the end
-        {100, 200, 50, 0},                 // below the start
-        {10, 5, 10, 0},                    // last below first: an empty bar
+        {0, 127, 500, 100},  // beyond the end
+        {100, 200, 50, 0},   // below the start
+        {10, 5, 10, 0},      // last below first: an empty bar
         {10, 5, 7, 0},
         {INT_MIN, INT_MAX, INT_MAX - 1, 99},  // no overflow on the widest range
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(testing::Message() << step.first << ".." << step.last << " @ "
-                                        << step.position);
+        SCOPED_TRACE(testing::Message()
+                     << step.first << ".." << step.last << " @ " << step.position);
         form.ProgressBegin(step.first, step.last);
         EXPECT_EQ(form.percentDone(), 0);
         form.ProgressStep(step.position);
@@ -106,6 +111,8 @@ TEST(CompareErrorDialog, ShowsTheDifferenceInTheChosenLanguage) {
     for (const Case& c : cases) {
         TCmpErrForm form{MessageTexts(c.japanese)};
         EXPECT_EQ(form.windowTitle(), "データ比較エラー");
+        // It comes up while the always-on-top progress dialog is showing, and must not hide.
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_EQ(form.findChild<QLabel*>("Label1")->text(), "※アドレスは、バイトアドレスです");
         EXPECT_EQ(form.findChild<QPushButton*>("BitBtn1")->text(), "継続(&C)");
         EXPECT_EQ(form.findChild<QPushButton*>("BitBtn2")->text(), "中止(&A)");
@@ -138,6 +145,44 @@ TEST(CompareErrorDialog, ContinueGoesOnAndEverythingElseAborts) {
         EXPECT_EQ(form.ConfirmMismatch(0x12, 0x34, 0x56), c.goOn);
         EXPECT_EQ(shown, "Address:00012h,buffer:34h,data:56h");
         EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST(LaterDialogs, HaveTheirCaptionsAndButtons) {
+    TModForm modify;
+    TAreaForm area;
+    TStatusForm special;
+    struct Case {
+        QWidget& form;
+        const char* caption;
+        std::vector<std::pair<const char*, const char*>> buttons;  // object name, caption
+    };
+    const Case cases[] = {
+        {modify,
+         "データモディファイ",
+         {{"ReadBtn", "読み込み(&R)"}, {"WriteBtn", "書き込み(&W)"}, {"CloseBtn", "閉じる(&C)"}}},
+        {area,
+         "領域を指定したアクセス",
+         {{"ReadBtn", "読み出し(&R)"},
+          {"WriteBtn", "書き込み(&W)"},
+          {"CmpBtn", "比較(&C)"},
+          {"CloseBtn", "閉じる(&C)"}}},
+        {special,
+         "特殊機能設定",
+         {{"ReadBtn", "&Read"},
+          {"WriteBtn", "&Write"},
+          {"SectErBtn", "セクタ消去"},
+          {"ChipErBtn", "チップ消去"},
+          {"RdIDBtn", "デバイスID"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.form.windowTitle(), c.caption);
+        for (const auto& [name, caption] : c.buttons) {
+            const auto* button = c.form.findChild<QPushButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->text(), caption);
+        }
     }
 }
 

@@ -182,8 +182,9 @@ TEST_F(HexGridTest, TypingFollowsTheEntryRules) {
         std::string keys;
         std::pair<int, int> current;
         std::vector<std::pair<int, int>> bytes;  // address, value
-        const char* editorText;                   // nullptr: no editor open
+        const char* editorText;                  // nullptr: no editor open
     };
+    // clang-format off
     const Case cases[] = {
         {"1,2,3 in +0F", 0, 16, "123", {1, 1}, {{0x0F, 0x12}, {0x10, 0xFF}}, "3"},
         {"1,2,G in +0F", 0, 16, "12G", {1, 1}, {{0x0F, 0x12}, {0x10, 0xFF}}, nullptr},
@@ -199,6 +200,7 @@ TEST_F(HexGridTest, TypingFollowsTheEntryRules) {
          nullptr},
         {"the dump column takes nothing", 0, 17, "41", {0, 17}, {}, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         grid.commitEdit();
@@ -294,8 +296,9 @@ TEST_F(HexGridTest, DumpDecodesShiftJis) {
     EXPECT_EQ(text(2, 17), "........-........");
 }
 
-// Nothing may walk all rows: a grid of 8193 rows repaints, scrolls and moves its selection as
-// fast as one of 129 rows (both fill the view).
+// Nothing may walk all rows: a grid of 8193 rows repaints, scrolls and moves its selection about
+// as fast as one of 129 rows (both fill the view). Measuring every row made it some 40 times
+// slower; the margin only absorbs a busy machine.
 TEST_F(HexGridTest, WorkFollowsTheVisibleRowsNotTheChipSize) {
     auto cost = [this](int bytes) {
         grid.setActiveSize(bytes);
@@ -306,7 +309,8 @@ TEST_F(HexGridTest, WorkFollowsTheVisibleRowsNotTheChipSize) {
             timer.start();
             for (int i = 0; i < 20; ++i) {
                 grid.refresh();
-                grid.verticalScrollBar()->setValue(i * 397 % (grid.verticalScrollBar()->maximum() + 1));
+                grid.verticalScrollBar()->setValue(i * 397 %
+                                                   (grid.verticalScrollBar()->maximum() + 1));
                 grid.setCurrentIndex(cell(i * 409 % rows, 1 + i % 16));
                 grid.viewport()->repaint();
             }
@@ -317,8 +321,8 @@ TEST_F(HexGridTest, WorkFollowsTheVisibleRowsNotTheChipSize) {
     cost(kDataBufferSize);  // warm up fonts and caches
     const qint64 small = cost(2048);
     const qint64 large = cost(kDataBufferSize);
-    EXPECT_LT(large, 0) << "2048 bytes: " << small / 1000
-                                             << " us, 131072 bytes: " << large / 1000 << " us";
+    EXPECT_LT(large, 3 * small) << "2048 bytes: " << small / 1000
+                                << " us, 131072 bytes: " << large / 1000 << " us";
 }
 
 }  // namespace
