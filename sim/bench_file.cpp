@@ -335,6 +335,16 @@ private:
                      ": an image needs a chip in the socket";
             return false;
         }
+        if (!unit_.image.empty()) {
+            // Two chips saved into one file would overwrite each other's contents.
+            const auto [seen, isNew] = imageLines_.try_emplace(unit_.image, unit_.imageLine);
+            if (!isNew) {
+                error_ = "line " + std::to_string(unit_.imageLine) + ": " + UnitTitle(unit_) +
+                         ": image " + unit_.image + " is already named on line " +
+                         std::to_string(seen->second);
+                return false;
+            }
+        }
         bench_.units.push_back(std::move(unit_));
         return true;
     }
@@ -345,6 +355,7 @@ private:
     Section section_ = Section::None;
     UnitDescription unit_;
     std::map<std::pair<UnitModel, int>, int> unitLines_;
+    std::map<std::string, int> imageLines_;
 };
 
 }  // namespace

@@ -45,8 +45,11 @@ public:
     bool changed() const { return changed_; }
     void ClearChanged() { changed_ = false; }
 
-    // A write cycle, once started, never ends.
-    void SetNeverReady(bool neverReady) { neverReady_ = neverReady; }
+    // A write cycle started from now on never ends.
+    void SetNeverReady(bool neverReady) {
+        neverReady_ = neverReady;
+        cycleStarted_ = false;
+    }
 
 protected:
     bool Busy(std::int64_t nowUs) const;

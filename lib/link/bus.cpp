@@ -111,7 +111,7 @@ Bus::Word Bus::ShiftInWord() {
 }
 
 Bus::Word Bus::Receive(int bits) {
-    int count = bits / 8;
+    int count = std::clamp(bits / 8, 1, 2);  // the value holds two bytes at most
     connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count));
     std::array<std::uint8_t, 2> received{};  // bytes that do not arrive stay 0
     int got = connection_.driver().Read(
@@ -128,6 +128,9 @@ Bus::Word Bus::Receive(int bits) {
 }
 
 int Bus::WriteBlock(const std::uint8_t* source, int count) {
+    if (count <= 0) {
+        return 0;
+    }
     std::span<const std::uint8_t> bytes(source, static_cast<std::size_t>(count));
     std::vector<std::uint8_t> copy;  // the caller's bytes stay as they are
     switch (Family()) {
@@ -150,6 +153,9 @@ int Bus::WriteBlock(const std::uint8_t* source, int count) {
 }
 
 int Bus::ReadBlock(std::uint8_t* destination, int count) {
+    if (count <= 0) {
+        return 0;
+    }
     count = std::min(count, kMaxReadLength);
     connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count));
     int received = 0;

@@ -4,7 +4,7 @@
 //   ioctl <code> in=<word> ok|fail          (code: 6 hex digits, word: 4)
 //   ioctl <code> out=<word or 8 bytes> ok|fail
 //   write <n> -> <written>|fail : <bytes>
-//   read <n> -> <received>|fail : <bytes>
+//   read <n> -> <received>|fail : <bytes>   (no " : <bytes>" when nothing arrived)
 // Bytes are two hex digits separated by blanks; past the first 16 they are cut and marked "...".
 #pragma once
 

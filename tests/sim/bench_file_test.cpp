@@ -149,6 +149,9 @@ TEST_F(BenchFileTest, BadFilesAreRefusedWithTheLine) {
         {"[unit BRASK-10 0]\njust words\n", "line 2: expected 'key = value'"},
         {"[unit BRASK-10 0]\nimage = x.bin\n", "line 2: BRASK-10 0: an image needs a chip"},
         {"[unit BRASK-10 0]\nnever_ready = maybe\n", "line 2: never_ready must be 1 or 0"},
+        {"[unit BRASK-10 0]\nchip = 25C020\nimage = a.bin\n[unit BRASK-20 0]\nchip = "
+         "25C020\nimage = a.bin\n",
+         "line 6: BRASK-20 0: image a.bin is already named on line 3"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -162,13 +165,18 @@ TEST_F(BenchFileTest, BadFilesAreRefusedWithTheLine) {
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
-TEST_F(BenchFileTest, ExamplesLoad) {
-    for (const char* name : {"bench-spi.ini", "bench-3wire.ini"}) {
+TEST_F(BenchFileTest, EveryExampleLoads) {
+    int examples = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(PELLAM_EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".ini") {
+            continue;
+        }
+        ++examples;
         std::string error;
-        const auto bench =
-            SimulatedBench::Load(std::string(PELLAM_EXAMPLES_DIR) + "/" + name, error);
+        const auto bench = SimulatedBench::Load(entry.path().string(), error);
         EXPECT_NE(bench, nullptr) << error;
     }
+    EXPECT_GE(examples, 2) << "one example per chip family";
 }
 
 TEST_F(BenchFileTest, ImageKeepsTheChipBetweenRuns) {

@@ -248,8 +248,10 @@ TEST(BenchDriver, ShortAndStoppedReads) {
     link.Send(IOCTL_SET_READ_LENGTH, 1000);
     EXPECT_EQ(link.ReadInto(buffer), 0);
 
+    // The stalled read moved nothing, so its length is still pending once the unit recovers.
     unit->SetFaults({});
-    EXPECT_EQ(link.ReadInto(buffer), 0) << "nothing without a read length";
+    EXPECT_EQ(link.ReadInto(buffer), 1000);
+    EXPECT_EQ(link.ReadInto(buffer), 0) << "nothing once the read length is used up";
     link.Send(IOCTL_SET_READ_LENGTH, 2);
     EXPECT_EQ(link.ReadInto(buffer), 2) << "no more than the read length";
 }

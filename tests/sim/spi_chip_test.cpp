@@ -147,6 +147,8 @@ TEST(SpiChip, BusyChipAnswersOnlyTheStatusRead) {
         faults.neverReady = true;
         spi.unit->SetFaults(faults);
     }
+    EXPECT_EQ(spi.link.Frame({0x03, 0x00, 0x00}, 1), (Bytes{0x11}))
+        << "the fault holds from the next write cycle on, not for the past ones";
     spi.Enable();
     spi.link.Frame({0x02, 0x00, 0x30, 0x33});
     spi.Wait(10'000);

@@ -1,0 +1,126 @@
+// One front end on a simulated bench with every driver call traced: a recording user interface,
+// a selection the test sets directly, the programmer list and one connection.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/ports.h"
+#include "chips/catalogue.h"
+#include "link/connection.h"
+#include "link/device_list.h"
+#include "link/tracing_driver.h"
+#include "sim/simulated_bench.h"
+
+namespace pellam::testing {
+
+// Keeps what the user was shown, in order: "status: <text>" and "message: <text>".
+class RecordingUi final : public UserInterface {
+public:
+    void ShowMessage(const std::string& text) override { events.push_back("message: " + text); }
+    void SetStatusText(const std::string& text) override { events.push_back("status: " + text); }
+    void ProgressCaption(const std::string&) override {}
+    void ProgressBegin(int, int) override {}
+    void ProgressStep(int) override {}
+    void ProgressEnd() override {}
+    bool ConfirmMismatch(int, int, int) override { return true; }
+    void DisableDeviceCommands() override {}
+    void EnableDeviceCommands() override {}
+    void RefreshView() override {}
+
+    std::vector<std::string> events;
+};
+
+class FixedSelection final : public Selection {
+public:
+    int ChipRow() const override { return chipRow; }
+    int ProgrammerIndex() const override { return programmerIndex; }
+    int VoltageRow() const override { return voltageRow; }
+    bool SixteenBitMode() const override { return false; }
+
+    int chipRow = kDefaultChipRow;
+    int programmerIndex = 0;
+    int voltageRow = -1;
+};
+
+// A bench whose every driver call is traced.
+struct TracedBench {
+    explicit TracedBench(const sim::BenchTiming& timing = {}) : bench(timing) {}
+
+    // Plugs a unit in; the test fails when the bench refuses it.
+    std::shared_ptr<sim::SimulatedUnit> Attach(sim::UnitModel model, int number,
+                                               std::string_view chip) {
+        auto unit = bench.Attach(model, number, chip);
+        EXPECT_NE(unit, nullptr) << chip;
+        return unit;
+    }
+
+    // The lines traced since the last call.
+    std::vector<std::string> TakeTrace() {
+        std::vector<std::string> lines;
+        std::istringstream text(trace.str());
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        trace.str("");
+        return lines;
+    }
+
+    sim::SimulatedBench bench;
+    std::ostringstream trace;
+    TracingDriver driver{bench, trace};
+};
+
+// What one front end holds: its ports, its programmer list and its connection.
+struct FrontEnd {
+    FrontEnd(ProgrammerDriver& driver, Clock& clock)
+        : connection(driver, programmers, selection, ui, texts, clock) {}
+
+    Bus& bus() { return connection.bus(); }
+
+    RecordingUi ui;
+    FixedSelection selection;
+    const MessageTexts texts{false};
+    clDevName programmers;
+    Connection connection;
+};
+
+struct LinkBench : TracedBench, FrontEnd {
+    explicit LinkBench(const sim::BenchTiming& timing = {})
+        : TracedBench(timing), FrontEnd(driver, bench.clock()) {}
+
+    // Lists the attached units without keeping the probe in the trace.
+    void Enumerate() {
+        programmers.Enumerate(driver);
+        TakeTrace();
+    }
+
+    // Attaches one unit holding `chip`, lists it, selects it with the chip row and connects;
+    // the trace starts empty afterwards.
+    std::shared_ptr<sim::SimulatedUnit> Connect(sim::UnitModel model, std::string_view chip,
+                                                int chipRow) {
+        auto unit = Attach(model, 0, chip);
+        Enumerate();
+        selection.programmerIndex = 0;
+        selection.chipRow = chipRow;
+        EXPECT_TRUE(connection.ConnectProgrammer()) << chip;
+        TakeTrace();
+        return unit;
+    }
+};
+
+inline std::string Status(const MessageTexts& texts, int message) {
+    return "status: " + texts.MessageText(message);
+}
+
+inline std::string Message(const MessageTexts& texts, int message) {
+    return "message: " + texts.MessageText(message);
+}
+
+}  // namespace pellam::testing
