@@ -16,7 +16,10 @@ std::string Hex(unsigned value, int digits) {
 std::string ByteList(std::span<const std::uint8_t> bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size() && i < kTracedBytes; ++i) {
-        text += (i ? " " : "") + Hex(bytes[i], 2);
+        if (i > 0) {
+            text += ' ';
+        }
+        text += Hex(bytes[i], 2);
     }
     if (bytes.size() > kTracedBytes) {
         text += " ...";

@@ -1,0 +1,280 @@
+// The main window's controls: menus, tool bar, selection panel, grid and status bar.
+#include "MainFrm.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AboutFrm.h"
+#include "AreaFrm.h"
+#include "CmpErrFrm.h"
+#include "GuiFrontEnd.h"
+#include "MainFrmFrontEnd.h"
+#include "ModFrm.h"
+#include "ProgFrm.h"
+#include "StatusFrm.h"
+#include "app/session.h"
+#include "app/window_size.h"
+#include "chips/catalogue.h"
+#include "grid/HexGrid.h"
+
+namespace pellam {
+namespace {
+
+constexpr int kToolBarHeight = 40;
+constexpr int kToolButtonWidth = 48;
+constexpr int kToolButtonHeight = 32;
+constexpr int kPanelHeight = 30;
+constexpr int kStatusPanelWidths[] = {400, 80, 50};
+const char* const kVoltageNames[] = {"1.8V", "2.5V", "3.3V", "5.0V"};
+
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({"MS PGothic", "Noto Sans CJK JP", "Noto Sans JP"});
+    font.setPixelSize(12);
+    return font;
+}
+
+}  // namespace
+
+void DropDownList::showPopup() {
+    emit dropDown();
+    QComboBox::showPopup();
+}
+
+TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup, QWidget* parent)
+    : QMainWindow(parent),
+      driver_(driver),
+      clock_(clock),
+      setup_(std::move(setup)),
+      DataBuffer_(std::make_unique<pellam::DataBuffer>()) {
+    setWindowTitle(QStringLiteral("Pellam USB"));
+    setFont(WindowFont());
+    buildMenus();
+    buildToolBar();
+    buildPanel();
+    Grid = new HexGrid(*DataBuffer_, this);
+    Grid->setObjectName("Grid");
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(Grid, 1);
+    setCentralWidget(central);
+    buildStatusBar();
+    buildFileDialogs();
+    connect(Grid, &HexGrid::checksumChanged, StatusPanel1, &QLabel::setText);
+    ui_ = std::make_unique<MainFrontEnd>();
+    move(285, 192);
+    resize(kMainWindowWidth, kMainWindowHeight);
+
+    FormCreate();
+    createDialogs();
+}
+
+void TMainForm::buildMenus() {
+    mnFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    mnOpen = mnFile->addAction(QStringLiteral("ファイルを開く(&O)"), this, &TMainForm::mnOpenClick);
+    mnSave = mnFile->addAction(QStringLiteral("ファイルを保存(&S)"), this, &TMainForm::mnSaveClick);
+    mnExit = mnFile->addAction(QStringLiteral("プログラム終了(&X)"), this, &QWidget::close);
+
+    mnTool = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+    mnRead = mnTool->addAction(QStringLiteral("デバイスデータの読み込み(&R)"), this,
+                               &TMainForm::mnReadClick);
+    mnWrite =
+        mnTool->addAction(QStringLiteral("デバイスへの書込み(&W)"), this, &TMainForm::mnWriteClick);
+    mnCheck =
+        mnTool->addAction(QStringLiteral("デバイスのチェック(&C)"), this, &TMainForm::mnCheckClick);
+    mnVWrite = mnTool->addAction(QStringLiteral("書き込み＆ベリファイ(&V)"), this,
+                                 &TMainForm::VWriteBtnClick);
+    mnTool->addSeparator()->setObjectName("N2");
+    mnModify = mnTool->addAction(QStringLiteral("データモディファイ(&M)"), this,
+                                 &TMainForm::mnModifyClick);
+    mnAWrite = mnTool->addAction(QStringLiteral("領域を指定してアクセス(&E)"), this,
+                                 &TMainForm::mnAWriteClick);
+    mnStatus =
+        mnTool->addAction(QStringLiteral("特殊機能設定(&S)"), this, &TMainForm::mnStatusClick);
+    mnTool->addSeparator()->setObjectName("N1");
+    mnClear =
+        mnTool->addAction(QStringLiteral("バッファのクリア(&X)"), this, &TMainForm::mnClearClick);
+    mnDsEdit = mnTool->addAction(QStringLiteral("編集不可(&D)"));
+    mnDsEdit->setCheckable(true);
+    connect(mnDsEdit, &QAction::triggered, this, &TMainForm::mnDsEditClick);
+
+    mnHelp = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    mnAbout =
+        mnHelp->addAction(QStringLiteral("バージョン情報(&V)"), this, &TMainForm::mnAboutClick);
+
+    const std::pair<QObject*, const char*> names[] = {
+        {mnFile, "mnFile"},     {mnOpen, "mnOpen"},     {mnSave, "mnSave"},
+        {mnExit, "mnExit"},     {mnTool, "mnTool"},     {mnRead, "mnRead"},
+        {mnWrite, "mnWrite"},   {mnCheck, "mnCheck"},   {mnVWrite, "mnVWrite"},
+        {mnModify, "mnModify"}, {mnAWrite, "mnAWrite"}, {mnStatus, "mnStatus"},
+        {mnClear, "mnClear"},   {mnDsEdit, "mnDsEdit"}, {mnHelp, "mnHelp"},
+        {mnAbout, "mnAbout"},
+    };
+    for (const auto& [object, name] : names) {
+        object->setObjectName(name);
+    }
+}
+
+void TMainForm::buildToolBar() {
+    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setFixedHeight(kToolBarHeight);
+    ToolBar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);  // the tool bar stays
+
+    auto button = [this](const char* name, const QString& caption, const QString& hint,
+                         QStyle::StandardPixmap picture, void (TMainForm::*handler)()) {
+        QAction* action = ToolBar->addAction(style()->standardIcon(picture), caption);
+        action->setObjectName(name);
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, handler);
+        ToolBar->widgetForAction(action)->setMinimumSize(kToolButtonWidth, kToolButtonHeight);
+        return action;
+    };
+    sbOpen = button("sbOpen", QStringLiteral("開く"), QStringLiteral("ファイルを開く"),
+                    QStyle::SP_DialogOpenButton, &TMainForm::mnOpenClick);
+    sbSave = button("sbSave", QStringLiteral("保存"), QStringLiteral("ファイルを保存"),
+                    QStyle::SP_DialogSaveButton, &TMainForm::mnSaveClick);
+    ToolBar->addSeparator();
+    sbRead = button("sbRead", QStringLiteral("読み出し"), QStringLiteral("デバイスの読み出し"),
+                    QStyle::SP_ArrowDown, &TMainForm::mnReadClick);
+    ToolBar->addSeparator();
+    sbWrite = button("sbWrite", QStringLiteral("書き込み"), QStringLiteral("デバイスの書き込み"),
+                     QStyle::SP_ArrowUp, &TMainForm::mnWriteClick);
+    sbCompare = button("sbCompare", QStringLiteral("比較"), QStringLiteral("デバイスの比較"),
+                       QStyle::SP_FileDialogContentsView, &TMainForm::mnCheckClick);
+    VWriteBtn =
+        button("VWriteBtn", QStringLiteral("自動書込"), QStringLiteral("書き込み＆ベリファイ"),
+               QStyle::SP_DialogApplyButton, &TMainForm::VWriteBtnClick);
+    ToolBar->addSeparator();
+    sbModify =
+        button("sbModify", QStringLiteral("ﾓﾃﾞｨﾌｧｲ"), QStringLiteral("デバイスのモディファイ"),
+               QStyle::SP_FileDialogDetailedView, &TMainForm::mnModifyClick);
+    sbReadWrite =
+        button("sbReadWrite", QStringLiteral("領域指定"), QStringLiteral("領域を指定して読み書き"),
+               QStyle::SP_FileDialogListView, &TMainForm::mnAWriteClick);
+    sbFill = button("sbFill", QStringLiteral("クリア"), QStringLiteral("バッファのクリア"),
+                    QStyle::SP_DialogResetButton, &TMainForm::mnClearClick);
+}
+
+void TMainForm::buildPanel() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedHeight(kPanelHeight);
+
+    BRASKTYPE = new DropDownList(Panel1);
+    BRASKTYPE->setObjectName("BRASKTYPE");
+    BRASKTYPE->setMinimumWidth(110);
+    connect(BRASKTYPE, &DropDownList::dropDown, this, &TMainForm::RefreshProgrammerList);
+    connect(BRASKTYPE, &QComboBox::activated, this, &TMainForm::BRASKTYPEChange);
+
+    CheckBtn = new QPushButton(QStringLiteral("CheckIt!"), Panel1);
+    CheckBtn->setObjectName("CheckBtn");
+    connect(CheckBtn, &QPushButton::clicked, this, &TMainForm::CheckBtnClick);
+
+    Label2 = new QLabel(QStringLiteral("デバイス"), Panel1);
+    Label2->setObjectName("Label2");
+
+    ChipType = new QComboBox(Panel1);
+    ChipType->setObjectName("ChipType");
+    for (int row = 0; row < kChipTypeCount; ++row) {
+        ChipType->addItem(QString::fromUtf8(ChipAt(row).name.data(),
+                                            static_cast<qsizetype>(ChipAt(row).name.size())));
+    }
+    ChipType->setMaxVisibleItems(kChipTypeCount);
+    Label2->setBuddy(ChipType);
+    connect(ChipType, &QComboBox::activated, this, &TMainForm::ChipTypeChange);
+
+    BitLen = new QWidget(Panel1);
+    BitLen->setObjectName("BitLen");
+    BitLen->setToolTip(QStringLiteral("モード"));
+    BitLen8 = new QRadioButton(QStringLiteral("8Bit"), BitLen);
+    BitLen16 = new QRadioButton(QStringLiteral("16Bit"), BitLen);
+    BitLen16->setChecked(true);
+    auto* modes = new QHBoxLayout(BitLen);
+    modes->addWidget(BitLen8);
+    modes->addWidget(BitLen16);
+    BitLen->hide();
+
+    Voltage = new QComboBox(Panel1);
+    Voltage->setObjectName("Voltage");
+    for (const char* name : kVoltageNames) {
+        Voltage->addItem(QString::fromLatin1(name));
+    }
+    Voltage->setCurrentIndex(-1);
+    Voltage->setMinimumWidth(64);
+    Voltage->setEnabled(false);
+
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(BRASKTYPE);
+    layout->addWidget(CheckBtn);
+    layout->addSpacing(12);
+    layout->addWidget(Label2);
+    layout->addWidget(ChipType);
+    layout->addWidget(BitLen);
+    layout->addWidget(Voltage);
+    layout->addStretch();
+}
+
+void TMainForm::buildStatusBar() {
+    QLabel** panels[] = {&StatusPanel0, &StatusPanel1, &StatusPanel2};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFixedWidth(kStatusPanelWidths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(panel);
+        *panels[i] = panel;
+    }
+    statusBar()->setObjectName("StatusBar");
+}
+
+void TMainForm::createDialogs() {
+    AboutForm = new TAboutForm(this);
+    ModForm = new TModForm(this);
+    ProgForm = new TProgForm(session_->CancelRequested, this);
+    CmpErrForm = new TCmpErrForm(session_->texts, this);
+    AreaForm = new TAreaForm(this);
+    StatusForm = new TStatusForm(this);
+
+    frontEnd_ = std::make_unique<GuiFrontEnd>(*this, *ProgForm, *CmpErrForm);
+    frontEnd_->setStatusSink([this](const QString& text) { StatusPanel0->setText(text); });
+    frontEnd_->setRefreshView([this] { Grid->refresh(); });
+    frontEnd_->guardWhileRunning(guardedWidgets(), guardedActions());
+    ui_->attach(*frontEnd_);
+}
+
+// Everything that could start a second device command, change the chip type or the programmer,
+// or change the image while a device command runs; the grid keeps scrolling but takes no typing.
+// A drop and closing the window are refused while a command runs.
+QList<QWidget*> TMainForm::guardedWidgets() const {
+    return {ToolBar, BRASKTYPE, CheckBtn, ChipType, Voltage, Grid, ModForm, AreaForm, StatusForm};
+}
+
+QList<QAction*> TMainForm::guardedActions() const {
+    return {mnOpen,   mnSave,   mnExit,   mnRead,   mnWrite, mnCheck,
+            mnVWrite, mnModify, mnAWrite, mnStatus, mnClear};
+}
+
+QString TMainForm::statusText() const {
+    return StatusPanel0->text();
+}
+
+}  // namespace pellam

@@ -1,0 +1,166 @@
+// The main window: tool bar, menus, the selection panel (programmer, chip type, voltage), the hex
+// grid over the chip image and the status bar. It owns, for the whole run, the image, the
+// programmer list with its connection, and the six dialogs created after it.
+#pragma once
+
+#include <QComboBox>
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ports.h"
+#include "data/data_buffer.h"
+#include "link/clock.h"
+#include "link/driver.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QToolBar;
+class QWidget;
+
+namespace pellam {
+
+class DeviceSession;
+class GuiFrontEnd;
+class HexGrid;
+class MainFrontEnd;
+class TAboutForm;
+class TAreaForm;
+class TCmpErrForm;
+class TModForm;
+class TProgForm;
+class TStatusForm;
+
+// A drop-down list that tells when it is about to open, so that it can be filled afresh first.
+class DropDownList : public QComboBox {
+    Q_OBJECT
+
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+signals:
+    void dropDown();
+};
+
+// What the window takes from outside: the command line and where the settings live.
+struct MainFormSetup {
+    std::vector<std::string> arguments;  // after the program's name
+    std::string settingsPath;
+    std::string executableFolder;  // where a FileName setting without a folder points
+};
+
+class TMainForm : public QMainWindow, private Selection {
+    Q_OBJECT
+
+public:
+    // Runs the start-up sequence (FormCreate), then creates the dialogs in their order.
+    TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup,
+              QWidget* parent = nullptr);
+    // Releases the programmer, then saves the settings.
+    ~TMainForm() override;
+
+    DataBuffer& dataBuffer() { return *DataBuffer_; }
+    DeviceSession& session() { return *session_; }
+    // The status texts of device commands (panel 0).
+    QString statusText() const;
+    bool Activated = false;
+
+    // Controls, named as the handlers refer to them.
+    QToolBar* ToolBar;
+    QAction *sbOpen, *sbSave, *sbRead, *sbWrite, *sbCompare, *VWriteBtn, *sbModify, *sbReadWrite,
+        *sbFill;
+    QMenu *mnFile, *mnTool, *mnHelp;
+    QAction *mnOpen, *mnSave, *mnExit;
+    QAction *mnRead, *mnWrite, *mnCheck, *mnVWrite, *mnModify, *mnAWrite, *mnStatus, *mnClear,
+        *mnDsEdit;
+    QAction* mnAbout;
+    QWidget* Panel1;
+    DropDownList* BRASKTYPE;
+    QPushButton* CheckBtn;
+    QLabel* Label2;
+    QComboBox* ChipType;
+    QWidget* BitLen;  // the hidden 8/16-bit mode group
+    QRadioButton *BitLen8, *BitLen16;
+    QComboBox* Voltage;
+    HexGrid* Grid;
+    QLabel *StatusPanel0, *StatusPanel1, *StatusPanel2;
+    QFileDialog *FOpenDlg, *FSaveDlg;
+
+    // The dialogs, created once after the main window.
+    TAboutForm* AboutForm = nullptr;
+    TModForm* ModForm = nullptr;
+    TProgForm* ProgForm = nullptr;
+    TCmpErrForm* CmpErrForm = nullptr;
+    TAreaForm* AreaForm = nullptr;
+    TStatusForm* StatusForm = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Selection: what the device logic reads from the controls.
+    int ChipRow() const override;
+    int ProgrammerIndex() const override;
+    int VoltageRow() const override;
+    bool SixteenBitMode() const override;
+
+    void buildMenus();
+    void buildToolBar();
+    void buildPanel();
+    void buildStatusBar();
+    void buildFileDialogs();
+    void createDialogs();
+    QList<QWidget*> guardedWidgets() const;
+    QList<QAction*> guardedActions() const;
+
+    void FormCreate();
+    void FormActivate();
+    void LoadSettings();
+    void SaveSettings();
+    void applySizeLimits();
+    bool commandRunning() const;
+    int activeSize() const;
+    void refreshView();
+    void showMessage(int messageId);
+
+    void RefreshProgrammerList();
+    void BRASKTYPEChange(int index);
+    void CheckBtnClick();
+    void ChipTypeChange();
+
+    void mnReadClick();
+    void mnWriteClick();
+    void mnCheckClick();
+    void VWriteBtnClick();
+    void mnOpenClick();
+    void mnSaveClick();
+    void mnClearClick();
+    void mnDsEditClick();
+    void mnModifyClick();
+    void mnAWriteClick();
+    void mnStatusClick();
+    void mnAboutClick();
+
+    ProgrammerDriver& driver_;
+    Clock& clock_;
+    const MainFormSetup setup_;
+    bool HelpRequested = false;
+    std::string StartupFileName;
+    std::unique_ptr<pellam::DataBuffer> DataBuffer_;
+    std::unique_ptr<MainFrontEnd> ui_;
+    std::unique_ptr<DeviceSession> session_;
+    std::unique_ptr<GuiFrontEnd> frontEnd_;
+    bool applyingSizeLimits_ = false;
+};
+
+}  // namespace pellam

@@ -1,0 +1,106 @@
+// The main window's side of the programmers: the selection the device logic reads, the
+// programmer list, the chip type, and the whole-chip commands.
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "MainFrm.h"
+#include "StatusFrm.h"
+#include "app/session.h"
+#include "chips/catalogue.h"
+#include "grid/HexGrid.h"
+
+namespace pellam {
+
+int TMainForm::ChipRow() const {
+    const int row = ChipType->currentIndex();
+    return IsValidChipRow(row) ? row : kDefaultChipRow;
+}
+
+int TMainForm::ProgrammerIndex() const {
+    return BRASKTYPE->currentIndex();
+}
+
+int TMainForm::VoltageRow() const {
+    return Voltage->currentIndex();
+}
+
+bool TMainForm::SixteenBitMode() const {
+    return BitLen16->isChecked();
+}
+
+int TMainForm::activeSize() const {
+    return ChipAt(ChipRow()).size;
+}
+
+void TMainForm::refreshView() {
+    Grid->refresh();
+}
+
+void TMainForm::RefreshProgrammerList() {
+    const int previous = BRASKTYPE->currentIndex();
+    clDevName& programmers = session_->programmers;
+    programmers.Clear();
+    BRASKTYPE->clear();
+    programmers.Enumerate(driver_);
+    for (int i = 0; i < programmers.Count; ++i) {
+        BRASKTYPE->addItem(QString::fromStdString(programmers.NameAt(i)));
+    }
+    // The position is kept, not the programmer: this is no change of choice.
+    if (programmers.Count > 0) {
+        BRASKTYPE->setCurrentIndex(previous >= 0 && previous < programmers.Count ? previous : 0);
+    }
+    const int selected = BRASKTYPE->currentIndex();
+    Voltage->setEnabled(selected >= 0 && programmers.ModelAt(selected) != kBrask10);
+}
+
+void TMainForm::BRASKTYPEChange(int index) {
+    Connection& connection = session_->connection;
+    connection.ReleaseProgrammer(false);
+    const int model = session_->programmers.ModelAt(index);
+    if (model < 0) {
+        Voltage->setEnabled(false);
+    } else {
+        connection.CurrentModel = static_cast<ProgrammerModel>(model);
+        Voltage->setEnabled(model == kBrask20);
+    }
+    connection.ApplyBusMode();
+}
+
+void TMainForm::CheckBtnClick() {
+    session_->connection.IdentifyProgrammer();
+}
+
+void TMainForm::ChipTypeChange() {
+    const int row = ChipRow();
+    Grid->setActiveSize(ChipAt(row).size);
+    session_->connection.ApplyBusMode();
+    mnStatus->setEnabled(ChipFamilyOf(row) == ChipFamily::Spi8);
+    refreshView();
+    applySizeLimits();
+}
+
+void TMainForm::mnReadClick() {
+    session_->commands.ReadWholeChip(*DataBuffer_);
+}
+
+// A value still being typed belongs to the image the chip gets.
+void TMainForm::mnWriteClick() {
+    Grid->commitEdit();
+    session_->commands.WriteWholeChip(*DataBuffer_);
+}
+
+void TMainForm::mnCheckClick() {
+    Grid->commitEdit();
+    session_->commands.CompareWholeChip(*DataBuffer_);
+}
+
+void TMainForm::VWriteBtnClick() {
+    Grid->commitEdit();
+    session_->commands.WriteAndVerifyWholeChip(*DataBuffer_);
+}
+
+void TMainForm::mnStatusClick() {
+    StatusForm->exec();
+}
+
+}  // namespace pellam

@@ -1,0 +1,140 @@
+// The main window's image commands: open, save, clear, the edit lock and the address dialogs.
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+
+#include "AreaFrm.h"
+#include "GuiFrontEnd.h"
+#include "MainFrm.h"
+#include "ModFrm.h"
+#include "app/session.h"
+#include "data/data_file.h"
+#include "grid/HexGrid.h"
+
+namespace pellam {
+namespace {
+
+// The file types as the user sees them, each with the patterns the dialog filters by.
+struct FileType {
+    const char* description;
+    const char* patterns;
+};
+constexpr FileType kOpenTypes[] = {
+    {"インテルHEXフォーマット(*HEX)", "*.hex"},
+    {"バイナリデータ(*.BIN,*.DAT)", "*.bin *.dat"},
+    {"全てのデータフォーマット(*.HEX,*.BIN,*.DAT)", "*.bin *.dat *.hex"},
+    {"全てのデータ(*.*)", "*"},
+};
+constexpr FileType kSaveTypes[] = {
+    {"インテルHEXフォーマット(*.HEX)", "*.hex"},
+    {"バイナリデータ(*.bin)", "*.bin"},
+};
+constexpr int kOpenTypeAtFirst = 3;  // all data formats
+
+template <std::size_t n>
+QStringList NameFilters(const FileType (&types)[n]) {
+    QStringList filters;
+    for (const FileType& type : types) {
+        filters.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(type.description),
+                                                     QString::fromUtf8(type.patterns)));
+    }
+    return filters;
+}
+
+// The chosen type counted from 1, as the image writers take it. The dialog names it by its
+// description alone, since it hides the patterns.
+template <std::size_t n>
+int ChosenType(const QFileDialog& dialog, const FileType (&types)[n]) {
+    const QString chosen = dialog.selectedNameFilter();
+    const QStringList filters = NameFilters(types);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (chosen == filters[static_cast<qsizetype>(i)] ||
+            chosen == QString::fromUtf8(types[i].description)) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 1;
+}
+
+QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QStringList& filters) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(name);
+    // The same dialog on every system, and one that keeps its folder, name and type.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters(filters);
+    return dialog;
+}
+
+}  // namespace
+
+void TMainForm::buildFileDialogs() {
+    FOpenDlg = MakeFileDialog(this, "FOpenDlg", NameFilters(kOpenTypes));
+    FOpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    FOpenDlg->setFileMode(QFileDialog::ExistingFile);
+    FOpenDlg->selectNameFilter(NameFilters(kOpenTypes)[kOpenTypeAtFirst - 1]);
+
+    FSaveDlg = MakeFileDialog(this, "FSaveDlg", NameFilters(kSaveTypes));
+    FSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+    FSaveDlg->setFileMode(QFileDialog::AnyFile);
+    FSaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
+    FSaveDlg->setDefaultSuffix(QStringLiteral("HEX"));
+    FSaveDlg->selectFile(QStringLiteral("default.hex"));
+}
+
+void TMainForm::showMessage(int messageId) {
+    frontEnd_->ShowMessage(session_->texts.MessageText(messageId));
+}
+
+void TMainForm::mnOpenClick() {
+    if (FOpenDlg->exec() != QDialog::Accepted || FOpenDlg->selectedFiles().isEmpty()) {
+        refreshView();
+        return;
+    }
+    const QString name = FOpenDlg->selectedFiles().first();
+    FOpenDlg->selectFile(name);  // offered again next time
+    DataBuffer_->fill(kErasedByte);
+    if (!LoadDataFile(name.toStdString(), DataBuffer_->data(), activeSize())) {
+        showMessage(kFileReadError);
+    }
+    refreshView();
+}
+
+void TMainForm::mnSaveClick() {
+    Grid->commitEdit();  // a value still being typed belongs to the image
+    if (FSaveDlg->exec() != QDialog::Accepted || FSaveDlg->selectedFiles().isEmpty()) {
+        refreshView();
+        return;
+    }
+    const QString name = FSaveDlg->selectedFiles().first();
+    FSaveDlg->selectFile(name);
+    const int fileType = ChosenType(*FSaveDlg, kSaveTypes);
+    if (!SaveDataFile(name.toStdString(), fileType, DataBuffer_->data(), activeSize())) {
+        showMessage(kFileWriteError);
+    }
+    refreshView();
+}
+
+void TMainForm::mnClearClick() {
+    DataBuffer_->fill(kErasedByte);  // all of it, beyond the chip's size too
+    refreshView();
+}
+
+// The menu item's check mark has toggled itself, or the settings have set it, before this runs.
+void TMainForm::mnDsEditClick() {
+    const bool locked = mnDsEdit->isChecked();
+    Grid->setEditLocked(locked);
+    StatusPanel2->setText(locked ? QStringLiteral("編集不可") : QString());
+}
+
+void TMainForm::mnModifyClick() {
+    ModForm->show();
+    ModForm->raise();
+}
+
+void TMainForm::mnAWriteClick() {
+    AreaForm->show();
+    AreaForm->raise();
+}
+
+}  // namespace pellam

@@ -1,0 +1,154 @@
+// The main window's life: start-up sequence, first activation, size limits, dropped files,
+// the About box and shutdown.
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "AboutFrm.h"
+#include "GuiFrontEnd.h"
+#include "MainFrm.h"
+#include "MainFrmFrontEnd.h"
+#include "app/command_line.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/window_size.h"
+#include "data/data_file.h"
+#include "grid/HexGrid.h"
+
+namespace pellam {
+
+void TMainForm::FormCreate() {
+    const MessageTexts texts(
+        MessageTexts::JapaneseForFileMenuCaption(mnFile->title().toStdString()));
+    const Selection& selection = *this;
+    session_ = std::make_unique<DeviceSession>(driver_, clock_, *ui_, selection, texts);
+    RefreshProgrammerList();
+    DataBuffer_->fill(kErasedByte);
+    ChipType->setCurrentIndex(kDefaultChipRow);
+    StartupFileName.clear();
+    LoadSettings();
+    ChipTypeChange();
+
+    const CommandLine commandLine = ParseCommandLine(setup_.arguments);
+    HelpRequested = commandLine.HelpRequested;
+    if (!commandLine.fileName.empty()) {
+        StartupFileName = commandLine.fileName;
+    }
+    if (!StartupFileName.empty()) {
+        LoadDataFile(StartupFileName, DataBuffer_->data(), activeSize());  // failure shows nothing
+        refreshView();
+    }
+    setAcceptDrops(true);
+}
+
+void TMainForm::LoadSettings() {
+    SettingsValues current;
+    current.chipRow = ChipRow();
+    current.bitLenMode = SixteenBitMode() ? 1 : 0;
+    current.voltageRow = VoltageRow();
+    current.editLock = mnDsEdit->isChecked();
+    const SettingsValues values =
+        pellam::LoadSettings(setup_.settingsPath, setup_.executableFolder, current);
+
+    StartupFileName = values.startupFileName;
+    ChipType->setCurrentIndex(values.chipRow);
+    ChipTypeChange();
+    (values.bitLenMode == 0 ? BitLen8 : BitLen16)->setChecked(true);
+    Voltage->setCurrentIndex(values.voltageRow);
+    mnDsEdit->setChecked(values.editLock);
+    mnDsEditClick();
+}
+
+void TMainForm::SaveSettings() {
+    SettingsValues values;
+    values.chipRow = ChipRow();
+    values.bitLenMode = SixteenBitMode() ? 1 : 0;
+    values.voltageRow = VoltageRow();
+    values.editLock = mnDsEdit->isChecked();
+    pellam::SaveSettings(setup_.settingsPath, values);  // a failure is not reported
+}
+
+TMainForm::~TMainForm() {
+    session_->connection.ReleaseProgrammer(false);
+    SaveSettings();
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !Activated) {
+        FormActivate();
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::FormActivate() {
+    Activated = true;
+    applySizeLimits();
+    if (HelpRequested) {
+        // Shown once the activation has been handled, as designed: "2.00".
+        QMetaObject::invokeMethod(
+            this, [this] { AboutForm->exec(); }, Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::mnAboutClick() {
+    AboutForm->VerStr->setText(QStringLiteral("1.10"));
+    AboutForm->exec();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    applySizeLimits();  // a new height may show or hide the grid's scroll bar
+}
+
+void TMainForm::applySizeLimits() {
+    if (applyingSizeLimits_) {
+        return;  // the width change below asks again
+    }
+    applyingSizeLimits_ = true;
+    const int screenHeight = screen() ? screen()->geometry().height() : kMainWindowHeight;
+    const WindowSizeLimits limits =
+        MainWindowSizeLimits(Activated, Grid->hasVerticalScrollBar(), screenHeight);
+    setMinimumSize(limits.width, limits.minimumHeight);
+    setMaximumSize(limits.width, limits.maximumHeight);
+    applyingSizeLimits_ = false;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (commandRunning()) {
+        event->ignore();  // the command runs inside this window's handlers
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (commandRunning() || urls.isEmpty() || !urls.first().isLocalFile()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Only the first file counts; a failed load shows nothing. A typed value counts as part of
+    // the image the file is loaded over.
+    Grid->commitEdit();
+    LoadDataFile(urls.first().toLocalFile().toStdString(), DataBuffer_->data(), activeSize());
+    refreshView();
+}
+
+bool TMainForm::commandRunning() const {
+    return frontEnd_ && frontEnd_->commandRunning();
+}
+
+}  // namespace pellam

@@ -1,0 +1,30 @@
+// The program's command line: a help option, the data file to load at start-up, and the two
+// options that pick the driver (a simulated bench file and a driver trace file).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellam {
+
+// Characters that begin an option. Where "/" begins every absolute path, it names files only.
+#ifdef _WIN32
+inline constexpr std::string_view kOptionMarks = "-/";
+#else
+inline constexpr std::string_view kOptionMarks = "-";
+#endif
+
+struct CommandLine {
+    bool HelpRequested = false;
+    std::string fileName;             // the last file named; empty when none
+    std::string benchFile;            // --sim FILE
+    std::string traceFile;            // --trace FILE
+    std::vector<std::string> errors;  // options that lack their value
+};
+
+// `arguments` are those after the program's name. An option whose second character is "h" or
+// "?" (either case) asks for help; other options are ignored; an empty argument is skipped.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace pellam

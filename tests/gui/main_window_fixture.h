@@ -1,0 +1,165 @@
+// The real main window over a simulated bench, with its settings file in a folder of its own,
+// and a watcher that answers every modal window it opens so that no test waits for a user.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AboutFrm.h"
+#include "CmpErrFrm.h"
+#include "MainFrm.h"
+#include "ProgFrm.h"
+#include "app/session.h"
+#include "chips/catalogue.h"
+#include "grid/HexGrid.h"
+#include "link/tracing_driver.h"
+#include "sim/simulated_bench.h"
+
+namespace pellam {
+
+// Answers modal windows as they come up: message boxes with OK (their texts are kept), the About
+// box with OK (its version is kept), the compare-error dialog with "継続(&C)", and any other
+// modal window through `otherModal` (file dialogs) or, without it, by closing it.
+class ModalWatcher {
+public:
+    ModalWatcher() {
+        timer_.setInterval(0);  // every pass of any event loop, nested ones too
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> aboutVersions;
+    int mismatches = 0;
+    std::vector<std::string> otherModals;  // object names of the other modal windows answered
+    std::function<void(QWidget&)> otherModal;
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) {
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            EXPECT_EQ(box->windowTitle().toStdString(), "Pellam USB");
+            messages.push_back(box->text().toStdString());
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* about = qobject_cast<TAboutForm*>(modal)) {
+            aboutVersions.push_back(about->VerStr->text().toStdString());
+            about->findChild<QPushButton*>("BitBtn1")->click();
+        } else if (qobject_cast<TCmpErrForm*>(modal)) {
+            ++mismatches;
+            modal->findChild<QPushButton*>("BitBtn1")->click();
+        } else {
+            otherModals.push_back(modal->objectName().toStdString());
+            if (otherModal) {
+                otherModal(*modal);
+            } else {
+                modal->close();
+            }
+        }
+    }
+
+    QTimer timer_;
+};
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    // The window as the program creates it, over `bench` (traced), shown and activated.
+    void start(std::vector<std::string> arguments = {}) {
+        MainFormSetup setup;
+        setup.arguments = std::move(arguments);
+        setup.settingsPath = settingsPath();
+        setup.executableFolder = folder.path().toStdString();
+        window = std::make_unique<TMainForm>(tracer, bench.clock(), std::move(setup));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QCoreApplication::processEvents();  // the first activation's own work
+    }
+    // Closes the window as the user would (which saves the settings) and starts it again.
+    void restart(std::vector<std::string> arguments = {}) {
+        stop();
+        start(std::move(arguments));
+    }
+    void stop() {
+        ASSERT_TRUE(window->close());
+        window.reset();
+    }
+
+    std::string settingsPath() const { return path("pellam.ini"); }
+    std::string path(const char* name) const {
+        return QDir(folder.path()).filePath(QString::fromUtf8(name)).toStdString();
+    }
+    void writeFile(const std::string& name, const std::string& contents) const {
+        QFile file(QString::fromStdString(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents.data(), static_cast<qint64>(contents.size()));
+    }
+    std::string readFile(const std::string& name) const {
+        QFile file(QString::fromStdString(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+
+    // A user's choice in the chip type list.
+    void chooseChip(int row) {
+        window->ChipType->setCurrentIndex(row);
+        emit window->ChipType->activated(row);
+    }
+    void clickToolButton(QAction* action) {
+        QTest::mouseClick(window->ToolBar->widgetForAction(action), Qt::LeftButton);
+    }
+    std::vector<std::uint8_t> image(int size) const {
+        const DataBuffer& buffer = window->dataBuffer();
+        return {buffer.begin(), buffer.begin() + size};
+    }
+    std::string cellText(int dataRow, int column) const {
+        return window->Grid->model()->index(dataRow, column).data().toString().toStdString();
+    }
+    std::string status() const { return window->statusText().toStdString(); }
+    std::string checksum() const { return window->StatusPanel1->text().toStdString(); }
+    std::string takeTrace() {
+        std::string text = trace.str();
+        trace.str("");
+        return text;
+    }
+
+    static std::vector<std::uint8_t> Pattern(int size, int seed = 0) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        for (int i = 0; i < size; ++i) {
+            bytes[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>((i * 7 + i / 251 + seed) % 256);
+        }
+        return bytes;
+    }
+
+    QTemporaryDir folder;
+    sim::SimulatedBench bench;
+    std::ostringstream trace;
+    TracingDriver tracer{bench, trace};
+    ModalWatcher watcher;
+    std::unique_ptr<TMainForm> window;
+};
+
+}  // namespace pellam
