@@ -1,21 +1,53 @@
 #include "AreaFrm.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include "app/session.h"
+#include "chips/catalogue.h"
 
 namespace pellam {
+namespace {
 
-TAreaForm::TAreaForm(QWidget* parent)
+// Whatever reaches an address field, typed, pasted or dropped, is upper-cased hex digits, blanks
+// and control codes; anything else is refused whole.
+class AddressValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        for (QChar& character : input) {
+            std::optional<char32_t> taken = AddressKey(character.unicode());
+            if (!taken) {
+                return Invalid;
+            }
+            character = QChar(static_cast<char16_t>(*taken));
+        }
+        return Acceptable;
+    }
+};
+
+QString FromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      links_(std::move(links)) {
     setWindowTitle(QStringLiteral("領域を指定したアクセス"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
@@ -35,6 +67,11 @@ TAreaForm::TAreaForm(QWidget* parent)
     AdrLength = new QLineEdit(QStringLiteral("100"), this);
     AdrLength->setObjectName("AdrLength");
     AdrLength->setEnabled(false);  // mode 0 edits the end, not the length
+    auto* validator = new AddressValidator(this);
+    for (QLineEdit* field : {StartAdr, EndAdr, AdrLength}) {
+        field->setValidator(validator);
+        field->installEventFilter(this);
+    }
 
     auto* modeBox = new QGroupBox(QStringLiteral("アドレス指定方法"), this);
     modeBox->setObjectName("AdrMode");
@@ -46,6 +83,11 @@ TAreaForm::TAreaForm(QWidget* parent)
     AdrMode = new QButtonGroup(this);
     AdrMode->addButton(startToEnd, 0);
     AdrMode->addButton(startAndLength, 1);
+    connect(AdrMode, &QButtonGroup::idToggled, this, [this](int item, bool checked) {
+        if (checked) {
+            AdrModeClick(item);
+        }
+    });
     auto* modeLayout = new QVBoxLayout(modeBox);
     modeLayout->addWidget(startToEnd);
     modeLayout->addWidget(startAndLength);
@@ -58,6 +100,9 @@ TAreaForm::TAreaForm(QWidget* parent)
     CmpBtn->setObjectName("CmpBtn");
     CloseBtn = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     CloseBtn->setObjectName("CloseBtn");
+    connect(ReadBtn, &QPushButton::clicked, this, &TAreaForm::ReadBtnClick);
+    connect(WriteBtn, &QPushButton::clicked, this, &TAreaForm::WriteBtnClick);
+    connect(CmpBtn, &QPushButton::clicked, this, &TAreaForm::CmpBtnClick);
     // Only hidden: the fields keep their texts for the next opening.
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 
@@ -78,6 +123,104 @@ TAreaForm::TAreaForm(QWidget* parent)
     layout->addWidget(modeBox);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ApplyChipType();
+}
+
+int TAreaForm::chipSize() const {
+    return ChipAt(links_.selection.ChipRow()).size;
+}
+
+void TAreaForm::ApplyChipType() {
+    const AreaFields fields = AreaFieldsFor(chipSize());
+    StartAdr->setText(FromStd(fields.start));
+    EndAdr->setText(FromStd(fields.end));
+    AdrLength->setText(FromStd(fields.length));
+}
+
+void TAreaForm::AdrModeClick(int item) {
+    EndAdr->setEnabled(item == 0);
+    AdrLength->setEnabled(item == 1);
+}
+
+bool TAreaForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field) {
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        return AdrKeyPress(*field, static_cast<QKeyEvent*>(event)->text());
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (field == AdrLength) {
+            AdrLengthExit();
+        } else {
+            EndAdrExit();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// True drops the key. Only the typed length is limited here; the validator filters the characters,
+// pasted and dropped ones too. The limit is not a width: a longer value set by the dialog stays.
+bool TAreaForm::AdrKeyPress(QLineEdit& field, const QString& typed) const {
+    const bool insertsText =
+        !typed.isEmpty() && typed.front().unicode() >= 32 && typed.front().unicode() != 127;
+    const qsizetype kept = field.text().size() - field.selectedText().size();
+    return insertsText && kept + typed.size() > AddressDigits(chipSize());
+}
+
+void TAreaForm::EndAdrExit() {
+    AdrLength->setText(FromStd(LengthFollowingEnd(StartAdr->text().toStdString(),
+                                                  EndAdr->text().toStdString(), chipSize())));
+}
+
+void TAreaForm::AdrLengthExit() {
+    EndAdr->setText(FromStd(EndFollowingLength(StartAdr->text().toStdString(),
+                                               AdrLength->text().toStdString(), chipSize())));
+}
+
+std::optional<AreaRange> TAreaForm::CheckedRange() {
+    // A button reached by its accelerator leaves the focus in the field: finish that edit first,
+    // as a click would, so the range is the one the fields show.
+    QWidget* focused = focusWidget();
+    if (focused == StartAdr || focused == EndAdr) {
+        EndAdrExit();
+    } else if (focused == AdrLength) {
+        AdrLengthExit();
+    }
+    const AreaRange range =
+        AreaRangeFrom(StartAdr->text().toStdString(), AdrLength->text().toStdString(),
+                      links_.selection.ChipRow(), links_.selection.SixteenBitMode());
+    if (range.verdict != RangeVerdict::Usable) {
+        links_.ui.ShowMessage(links_.session.texts.MessageText(MessageFor(range.verdict)));
+        return std::nullopt;
+    }
+    return range;
+}
+
+void TAreaForm::ReadBtnClick() {
+    if (std::optional<AreaRange> range = CheckedRange()) {
+        links_.session.commands.ReadRange(links_.buffer, static_cast<int>(range->start),
+                                          static_cast<int>(range->length));
+    }
+}
+
+// A value still being typed into the grid belongs to the image the chip gets or is compared with.
+void TAreaForm::WriteBtnClick() {
+    if (std::optional<AreaRange> range = CheckedRange()) {
+        links_.commitGridEdit();
+        links_.session.commands.WriteRange(links_.buffer, static_cast<int>(range->start),
+                                           static_cast<int>(range->length));
+    }
+}
+
+void TAreaForm::CmpBtnClick() {
+    if (std::optional<AreaRange> range = CheckedRange()) {
+        links_.commitGridEdit();
+        links_.session.commands.CompareRange(links_.buffer, static_cast<int>(range->start),
+                                             static_cast<int>(range->length));
+    }
 }
 
 }  // namespace pellam

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "data/data_buffer.h"
+#include "dialogs/address_range.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -10,13 +15,46 @@ class QPushButton;
 
 namespace pellam {
 
+class DeviceSession;
+class Selection;
+class UserInterface;
+
+// What the dialog works on: the main window's programmers, image and choices, where it shows a
+// refused range, and how a value still being typed into the grid reaches the image.
+struct AreaFormLinks {
+    DeviceSession& session;
+    DataBuffer& buffer;
+    const Selection& selection;
+    UserInterface& ui;
+    std::function<void()> commitGridEdit;
+};
+
 class TAreaForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAreaForm(QWidget* parent = nullptr);
+    explicit TAreaForm(AreaFormLinks links, QWidget* parent = nullptr);
+
+    // The three fields return to the whole chip of the chosen type; the mode stays.
+    void ApplyChipType();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AdrModeClick(int item);
+    bool AdrKeyPress(QLineEdit& field, const QString& typed) const;
+    void EndAdrExit();
+    void AdrLengthExit();
+    void ReadBtnClick();
+    void WriteBtnClick();
+    void CmpBtnClick();
+
+    int chipSize() const;
+    // The range of the fields, or nothing after a message saying why it was refused.
+    std::optional<AreaRange> CheckedRange();
+
+    AreaFormLinks links_;
     QLineEdit* StartAdr;
     QLineEdit* EndAdr;
     QLineEdit* AdrLength;

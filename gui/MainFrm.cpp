@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AboutFrm.h"
 #include "AreaFrm.h"
@@ -243,16 +244,23 @@ void TMainForm::buildStatusBar() {
         statusBar()->addWidget(panel);
         *panels[i] = panel;
     }
+    // The lock's text shows whole: centred, it has no frame indent and fits 50 pixels at 12;
+    // the panel grows where a font needs more.
+    StatusPanel2->setAlignment(Qt::AlignCenter);
+    StatusPanel2->setText(QString::fromUtf8(kEditLockText));
+    StatusPanel2->setFixedWidth(std::max(kStatusPanelWidths[2], StatusPanel2->sizeHint().width()));
+    StatusPanel2->clear();
     statusBar()->setObjectName("StatusBar");
 }
 
 void TMainForm::createDialogs() {
     AboutForm = new TAboutForm(this);
-    ModForm = new TModForm(this);
+    ModForm = new TModForm({*session_, *ui_, *this, *DataBuffer_}, this);
     ProgForm = new TProgForm(session_->CancelRequested, this);
     CmpErrForm = new TCmpErrForm(session_->texts, this);
-    AreaForm = new TAreaForm(this);
-    StatusForm = new TStatusForm(this);
+    AreaForm = new TAreaForm(
+        {*session_, *DataBuffer_, *this, *ui_, [this] { Grid->commitEdit(); }}, this);
+    StatusForm = new TStatusForm(*session_, *this, clock_, this);
 
     frontEnd_ = std::make_unique<GuiFrontEnd>(*this, *ProgForm, *CmpErrForm);
     frontEnd_->setStatusSink([this](const QString& text) { StatusPanel0->setText(text); });

@@ -25,6 +25,9 @@ class QWidget;
 
 namespace pellam {
 
+// Status bar panel 2 while the grid is locked against editing.
+inline constexpr char kEditLockText[] = "編集不可";
+
 class DeviceSession;
 class GuiFrontEnd;
 class HexGrid;

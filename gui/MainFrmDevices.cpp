@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include "AreaFrm.h"
 #include "MainFrm.h"
+#include "ModFrm.h"
 #include "StatusFrm.h"
 #include "app/session.h"
 #include "chips/catalogue.h"
@@ -75,6 +77,15 @@ void TMainForm::ChipTypeChange() {
     Grid->setActiveSize(ChipAt(row).size);
     session_->connection.ApplyBusMode();
     mnStatus->setEnabled(ChipFamilyOf(row) == ChipFamily::Spi8);
+    if (ModForm) {  // not yet created during start-up
+        ModForm->ApplyChipType();
+    }
+    if (AreaForm) {  // not yet while the window is being created
+        AreaForm->ApplyChipType();
+    }
+    if (StatusForm) {  // created after the settings chose the first chip type
+        StatusForm->ChipTypeChange();
+    }
     refreshView();
     applySizeLimits();
 }

@@ -124,7 +124,7 @@ void TMainForm::mnClearClick() {
 void TMainForm::mnDsEditClick() {
     const bool locked = mnDsEdit->isChecked();
     Grid->setEditLocked(locked);
-    StatusPanel2->setText(locked ? QStringLiteral("編集不可") : QString());
+    StatusPanel2->setText(locked ? QString::fromUtf8(kEditLockText) : QString());
 }
 
 void TMainForm::mnModifyClick() {

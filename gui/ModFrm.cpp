@@ -1,16 +1,50 @@
 #include "ModFrm.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "chips/catalogue.h"
+#include "dialogs/address_range.h"
 
 namespace pellam {
+namespace {
 
-TModForm::TModForm(QWidget* parent)
+// The character code a key press would type, or -1 for keys that type nothing of their own:
+// navigation, Delete and shortcuts keep working as in any edit. Anything beyond one byte is no
+// hex digit and is refused like codes 128 to 255.
+int TypedKey(const QKeyEvent& event) {
+    const QString typed = event.text();
+    if (typed.isEmpty() || event.key() == Qt::Key_Delete ||
+        (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return -1;
+    }
+    return typed.size() == 1 ? std::min<int>(typed.at(0).unicode(), 0xFF) : 0xFF;
+}
+
+// Lets the filtered key reach the edit; true when the event is handled here.
+bool TypeFiltered(QLineEdit& edit, int key, int filtered) {
+    if (filtered == 0) {
+        return true;  // dropped
+    }
+    if (filtered != key) {
+        edit.insert(QString(QChar(filtered)));  // the upper-cased form replaces the typed one
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TModForm::TModForm(ModifyTarget target, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      target_(target) {
     setWindowTitle(QStringLiteral("データモディファイ"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
@@ -37,8 +71,19 @@ TModForm::TModForm(QWidget* parent)
     WriteBtn->setObjectName("WriteBtn");
     CloseBtn = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     CloseBtn->setObjectName("CloseBtn");
-    // Only hidden: the fields keep their texts for the next opening.
-    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+
+    // Both filters work on single-byte codes: composed input would pass them by.
+    for (QLineEdit* edit : {AdrEdit, WriteEdit}) {
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->installEventFilter(this);
+    }
+    // A value field without a hex digit holds nothing to write.
+    connect(WriteEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        WriteBtn->setEnabled(ParseHexNumber(text.toStdString()).has_value());
+    });
+    connect(ReadBtn, &QPushButton::clicked, this, &TModForm::ReadBtnClick);
+    connect(WriteBtn, &QPushButton::clicked, this, &TModForm::WriteBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &TModForm::CloseBtnClick);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ReadBtn);
@@ -54,6 +99,87 @@ TModForm::TModForm(QWidget* parent)
     }
     layout->addSpacing(4);
     layout->addLayout(buttons);
+
+    FormCreate();
+}
+
+void TModForm::FormCreate() {
+    ApplyChipType();
+}
+
+void TModForm::ApplyChipType() {
+    const int size = ChipAt(chipRow()).size;
+    AdrEdit->setMaxLength(AddressDigits(size));
+    AdrEdit->setText(QString::fromStdString(AddressFormat(0, size)));
+}
+
+bool TModForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        const QWidget* next = QApplication::activeWindow();
+        leftForModal_ = next && next->isModal();
+    } else if (event->type() == QEvent::WindowActivate) {
+        if (!leftForModal_) {
+            FormActivate();
+        }
+        leftForModal_ = false;
+    }
+    return QDialog::event(event);
+}
+
+void TModForm::FormActivate() {
+    const int row = chipRow();
+    const QString zero = QString::fromStdString(ValueText(0, row));
+    ReadPanel->setText(zero);
+    WriteEdit->setMaxLength(ValueDigits(row));  // a pasted value cannot outgrow the unit either
+    WriteEdit->setText(zero);
+}
+
+bool TModForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto& keyEvent = *static_cast<QKeyEvent*>(event);
+        if (watched == AdrEdit) {
+            return AdrEditKeyPress(keyEvent);
+        }
+        if (watched == WriteEdit) {
+            return WriteEditKeyPress(keyEvent);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TModForm::AdrEditKeyPress(QKeyEvent& event) {
+    const int key = TypedKey(event);
+    if (key < 0) {
+        return false;
+    }
+    return TypeFiltered(*AdrEdit, key, static_cast<int>(AddressKey(key).value_or(0)));
+}
+
+bool TModForm::WriteEditKeyPress(QKeyEvent& event) {
+    const int key = TypedKey(event);
+    if (key < 0) {
+        return false;
+    }
+    const int filtered = FilterHexKey(key, static_cast<int>(WriteEdit->text().size()),
+                                      WriteEdit->hasSelectedText(), ValueDigits(chipRow()));
+    return TypeFiltered(*WriteEdit, key, filtered);
+}
+
+void TModForm::ReadBtnClick() {
+    if (const auto text = ModifyRead(target_, AdrEdit->text().toStdString())) {
+        ReadPanel->setText(QString::fromStdString(*text));
+    }
+    activateWindow();  // a message box may have handed the activation to the main window
+}
+
+void TModForm::WriteBtnClick() {
+    ModifyWrite(target_, AdrEdit->text().toStdString(), WriteEdit->text().toStdString());
+    activateWindow();
+}
+
+// Only hidden: the fields keep their texts for the next opening.
+void TModForm::CloseBtnClick() {
+    close();
 }
 
 }  // namespace pellam

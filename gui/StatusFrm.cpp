@@ -6,9 +6,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "app/session.h"
+#include "chips/catalogue.h"
 
 namespace pellam {
 namespace {
@@ -16,16 +22,14 @@ namespace {
 constexpr std::array<const char*, 8> kBitNames{"SRWD", "UV",  "X",   "INC",
                                                "BP1",  "BP0", "WEL", "WIP"};
 
-// Bits the user may toggle by a click show on white.
-bool TogglableBit(int bit) {
-    return bit == 7 || bit == 3 || bit == 2;
-}
-
 }  // namespace
 
-TStatusForm::TStatusForm(QWidget* parent)
+TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clock& clock,
+                         QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      selection_(selection),
+      functions_(session.connection, session.commands, selection, clock, *this) {
     setWindowTitle(QStringLiteral("特殊機能設定"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
@@ -51,11 +55,12 @@ TStatusForm::TStatusForm(QWidget* parent)
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(Qt::AlignCenter);
         panel->setFixedSize(25, 25);
-        if (TogglableBit(bit)) {
+        if (IsTogglableStatusBit(bit)) {
             panel->setAutoFillBackground(true);
             QPalette colours = panel->palette();
             colours.setColor(QPalette::Window, Qt::white);
             panel->setPalette(colours);
+            panel->installEventFilter(this);
         }
         SBit[static_cast<std::size_t>(bit)] = panel;
         bits->addWidget(label, 0, column, Qt::AlignCenter);
@@ -110,6 +115,96 @@ TStatusForm::TStatusForm(QWidget* parent)
     layout->addWidget(GrSectER);
     layout->addWidget(StatusBar1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ReadBtn, &QPushButton::clicked, this, &TStatusForm::ReadBtnClick);
+    connect(WriteBtn, &QPushButton::clicked, this, &TStatusForm::WriteBtnClick);
+    connect(SectErBtn, &QPushButton::clicked, this, &TStatusForm::SectErBtnClick);
+    connect(ChipErBtn, &QPushButton::clicked, this, &TStatusForm::ChipErBtnClick);
+    connect(RdIDBtn, &QPushButton::clicked, this, &TStatusForm::RdIDBtnClick);
+    FormCreate();
+}
+
+void TStatusForm::FormCreate() {
+    cbSect->setCurrentIndex(0);
+    ChipTypeChange();
+}
+
+void TStatusForm::ChipTypeChange() {
+    const int row = selection_.ChipRow();
+    GrSectER->setEnabled(HasEraseAndIdentifier(row));
+    // Only the sectors inside the chip can be chosen.
+    const int sectors = SectorCount(row);
+    auto* items = qobject_cast<QStandardItemModel*>(cbSect->model());
+    for (int sector = 0; sector < kEraseSectorChoices; ++sector) {
+        items->item(sector)->setEnabled(sectors == 0 || sector < sectors);
+    }
+    if (sectors > 0 && cbSect->currentIndex() >= sectors) {
+        cbSect->setCurrentIndex(0);
+    }
+}
+
+// Each opening reads the register once, after the dialog is on screen.
+void TStatusForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) {
+            FormActivate();
+        }
+    });
+}
+
+void TStatusForm::FormActivate() {
+    ReadBtnClick();
+}
+
+bool TStatusForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (watched == SBit[static_cast<std::size_t>(bit)]) {
+                SBit7Click(bit);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TStatusForm::ReadBtnClick() {
+    functions_.ReadStatus();
+}
+
+void TStatusForm::WriteBtnClick() {
+    functions_.WriteStatus();
+}
+
+void TStatusForm::SBit7Click(int bit) {
+    functions_.ToggleStatusBit(bit);
+}
+
+void TStatusForm::SectErBtnClick() {
+    functions_.EraseSector(cbSect->currentIndex());
+}
+
+void TStatusForm::ChipErBtnClick() {
+    functions_.EraseChip();
+}
+
+void TStatusForm::RdIDBtnClick() {
+    functions_.ReadIdentifier();
+}
+
+void TStatusForm::ShowStatusBits(std::uint8_t status) {
+    for (int bit = 0; bit < 8; ++bit) {
+        QLabel* panel = SBit[static_cast<std::size_t>(bit)];
+        panel->setText((status >> bit) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        panel->repaint();
+    }
+}
+
+void TStatusForm::SetStatusLine(const std::string& text) {
+    StatusBar1->showMessage(QString::fromStdString(text));
+    StatusBar1->repaint();
 }
 
 }  // namespace pellam

@@ -121,6 +121,16 @@ CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
     return cancelled ? CommandOutcome::Cancelled : CommandOutcome::Differences;
 }
 
+CommandOutcome DeviceCommands::RunExchange(const std::function<void()>& exchange) {
+    if (running_ || !connection_.ConnectProgrammer()) {
+        return CommandOutcome::NotConnected;
+    }
+    Guard guard(*this);
+    exchange();
+    connection_.ReleaseProgrammer(true);
+    return CommandOutcome::Done;
+}
+
 CommandOutcome DeviceCommands::ShortOutcome(int messageId) {
     if (cancelRequested_) {
         return CommandOutcome::Cancelled;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "app/messages.h"
 #include "app/ports.h"
@@ -37,6 +38,11 @@ public:
     CommandOutcome ReadRange(DataBuffer& buffer, int start, int length);
     CommandOutcome WriteRange(const DataBuffer& buffer, int start, int length);
     CommandOutcome CompareRange(const DataBuffer& buffer, int start, int length);
+
+    // A short exchange of a dialog (status register, erase, identifier...) over one connection
+    // and under the guard: connects, runs `exchange`, releases. NotConnected when another
+    // command runs or the programmer could not be connected (the user has been told).
+    CommandOutcome RunExchange(const std::function<void()>& exchange);
 
     // True while a device command runs; front ends ignore input that could disturb it.
     bool IsRunning() const { return running_; }

@@ -62,4 +62,47 @@ RangeVerdict CheckRange(std::int64_t start, std::int64_t length, int chipRow, bo
     return RangeVerdict::Usable;
 }
 
+AreaFields AreaFieldsFor(int chipSize) {
+    return {AddressFormat(0, chipSize), AddressFormat(chipSize - 1, chipSize),
+            AddressFormat(chipSize, chipSize), AddressDigits(chipSize)};
+}
+
+std::string LengthFollowingEnd(std::string_view start, std::string_view end, int chipSize) {
+    std::optional<std::int32_t> first = ParseHexNumber(start);
+    std::optional<std::int32_t> last = ParseHexNumber(end);
+    if (!first || !last) {
+        return {};
+    }
+    return AddressFormat(std::int64_t{*last} - *first + 1, chipSize);
+}
+
+std::string EndFollowingLength(std::string_view start, std::string_view length, int chipSize) {
+    std::optional<std::int32_t> first = ParseHexNumber(start);
+    std::optional<std::int32_t> count = ParseHexNumber(length);
+    if (!first || !count) {
+        return {};
+    }
+    return AddressFormat(std::int64_t{*first} + *count - 1, chipSize);
+}
+
+std::optional<char32_t> AddressKey(char32_t typed) {
+    if (typed >= U'a' && typed <= U'f') {
+        return typed - U'a' + U'A';
+    }
+    if (typed <= 32 || (typed >= U'0' && typed <= U'9') || (typed >= U'A' && typed <= U'F')) {
+        return typed;
+    }
+    return std::nullopt;
+}
+
+AreaRange AreaRangeFrom(std::string_view start, std::string_view length, int chipRow,
+                        bool sixteenBitMode) {
+    std::optional<std::int32_t> first = ParseHexNumber(start);
+    std::optional<std::int32_t> count = ParseHexNumber(length);
+    if (!first || !count) {
+        return {};
+    }
+    return {*first, *count, CheckRange(*first, *count, chipRow, sixteenBitMode)};
+}
+
 }  // namespace pellam

@@ -26,4 +26,35 @@ int MessageFor(RangeVerdict verdict);
 // otherwise land one byte off.
 RangeVerdict CheckRange(std::int64_t start, std::int64_t length, int chipRow, bool sixteenBitMode);
 
+// The fields of the area access dialog for a chip: the whole chip, and how many characters may be
+// typed into each. The limit is the address width for the length too, so the whole-chip length of
+// a 256-byte chip (100) is shown but cannot be typed.
+struct AreaFields {
+    std::string start;
+    std::string end;
+    std::string length;
+    int typedDigits = 0;
+};
+AreaFields AreaFieldsFor(int chipSize);
+
+// The field that follows the one just left: the length when the start or the end was left, the
+// end when the length was. Empty when a field it needs holds no number, so the dialog never shows
+// a range the user did not give.
+std::string LengthFollowingEnd(std::string_view start, std::string_view end, int chipSize);
+std::string EndFollowingLength(std::string_view start, std::string_view length, int chipSize);
+
+// A character typed into an address field, upper-cased; nothing when it is dropped. Hex digits
+// pass, and so do the control codes and the space (codes 0 to 32).
+std::optional<char32_t> AddressKey(char32_t typed);
+
+// The range the dialog's commands use, taken from its start and length fields. A field without a
+// number makes the range out of range.
+struct AreaRange {
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    RangeVerdict verdict = RangeVerdict::OutOfRange;
+};
+AreaRange AreaRangeFrom(std::string_view start, std::string_view length, int chipRow,
+                        bool sixteenBitMode);
+
 }  // namespace pellam

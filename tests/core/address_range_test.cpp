@@ -58,5 +58,84 @@ TEST(AddressRange, RangesAreCheckedAgainstTheChipAndTheWordMode) {
     EXPECT_EQ(MessageFor(RangeVerdict::Misaligned), 12);
 }
 
+TEST(AreaFields, CoverTheWholeChip) {
+    struct Case {
+        int size;
+        const char* start;
+        const char* end;
+        const char* length;
+        int typedDigits;
+    };
+    const Case cases[] = {
+        {128, "00", "7F", "80", 2},
+        {256, "00", "FF", "100", 2},
+        {4096, "000", "FFF", "1000", 3},
+        {65536, "0000", "FFFF", "10000", 4},
+        {131072, "00000", "1FFFF", "20000", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const AreaFields fields = AreaFieldsFor(c.size);
+        EXPECT_EQ(fields.start, c.start);
+        EXPECT_EQ(fields.end, c.end);
+        EXPECT_EQ(fields.length, c.length);
+        EXPECT_EQ(fields.typedDigits, c.typedDigits);
+    }
+}
+
+TEST(AreaFields, EndAndLengthFollowEachOther) {
+    struct Case {
+        const char* start;
+        const char* other;
+        bool otherIsEnd;  // else the length
+        int size;
+        const char* follows;
+    };
+    const Case cases[] = {
+        {"10", "1F", true, 256, "10"},
+        {"20", "1F", true, 256, "00"},
+        {"20", "10", true, 256, "FFFFFFF1"},  // a negative length
+        {"10", "20", false, 256, "2F"},
+        {"0", "20000", false, 131072, "1FFFF"},
+        {"7FFFFFFF", "7FFFFFFF", false, 256, "FFFFFFFD"},  // 64-bit sum, written in 32 bits
+        {"", "1F", true, 256, ""},                         // no number: nothing to follow
+        {"10", "  ", true, 256, ""},
+        {"10", "", false, 256, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " / " << c.other);
+        EXPECT_EQ(c.otherIsEnd ? LengthFollowingEnd(c.start, c.other, c.size)
+                               : EndFollowingLength(c.start, c.other, c.size),
+                  c.follows);
+    }
+}
+
+TEST(AreaFields, TakeHexDigitsUpperCasedAndControlKeys) {
+    const std::pair<char32_t, std::optional<char32_t>> cases[] = {
+        {U'0', U'0'},    {U'9', U'9'},
+        {U'a', U'A'},    {U'f', U'F'},
+        {U'C', U'C'},    {U' ', U' '},
+        {U'\b', U'\b'},  {U'\0', U'\0'},
+        {U'g', {}},      {U'G', {}},
+        {U'x', {}},      {U'-', {}},
+        {127, {}},       {U'\uFF11', {}} /* full-width 1 */,
+        {U'\u3042', {}},
+    };
+    for (auto [typed, taken] : cases) {
+        EXPECT_EQ(AddressKey(typed), taken) << static_cast<std::uint32_t>(typed);
+    }
+}
+
+TEST(AreaFields, RangeComesFromStartAndLength) {
+    const AreaRange usable = AreaRangeFrom(" 10", "20", 1, true);
+    EXPECT_EQ(usable.start, 0x10);
+    EXPECT_EQ(usable.length, 0x20);
+    EXPECT_EQ(usable.verdict, RangeVerdict::Usable);
+    EXPECT_EQ(AreaRangeFrom("11", "20", 1, true).verdict, RangeVerdict::Misaligned);
+    EXPECT_EQ(AreaRangeFrom("20", "FFFFFFF1", 1, true).verdict, RangeVerdict::OutOfRange);
+    EXPECT_EQ(AreaRangeFrom("", "20", 1, false).verdict, RangeVerdict::OutOfRange);
+    EXPECT_EQ(AreaRangeFrom("10", "", 1, false).verdict, RangeVerdict::OutOfRange);
+}
+
 }  // namespace
 }  // namespace pellam

@@ -12,11 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "AreaFrm.h"
 #include "CmpErrFrm.h"
-#include "ModFrm.h"
 #include "ProgFrm.h"
-#include "StatusFrm.h"
 
 namespace pellam {
 namespace {
@@ -145,44 +142,6 @@ TEST(CompareErrorDialog, ContinueGoesOnAndEverythingElseAborts) {
         EXPECT_EQ(form.ConfirmMismatch(0x12, 0x34, 0x56), c.goOn);
         EXPECT_EQ(shown, "Address:00012h,buffer:34h,data:56h");
         EXPECT_FALSE(form.isVisible());
-    }
-}
-
-TEST(LaterDialogs, HaveTheirCaptionsAndButtons) {
-    TModForm modify;
-    TAreaForm area;
-    TStatusForm special;
-    struct Case {
-        QWidget& form;
-        const char* caption;
-        std::vector<std::pair<const char*, const char*>> buttons;  // object name, caption
-    };
-    const Case cases[] = {
-        {modify,
-         "データモディファイ",
-         {{"ReadBtn", "読み込み(&R)"}, {"WriteBtn", "書き込み(&W)"}, {"CloseBtn", "閉じる(&C)"}}},
-        {area,
-         "領域を指定したアクセス",
-         {{"ReadBtn", "読み出し(&R)"},
-          {"WriteBtn", "書き込み(&W)"},
-          {"CmpBtn", "比較(&C)"},
-          {"CloseBtn", "閉じる(&C)"}}},
-        {special,
-         "特殊機能設定",
-         {{"ReadBtn", "&Read"},
-          {"WriteBtn", "&Write"},
-          {"SectErBtn", "セクタ消去"},
-          {"ChipErBtn", "チップ消去"},
-          {"RdIDBtn", "デバイスID"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.caption);
-        EXPECT_EQ(c.form.windowTitle(), c.caption);
-        for (const auto& [name, caption] : c.buttons) {
-            const auto* button = c.form.findChild<QPushButton*>(name);
-            ASSERT_NE(button, nullptr) << name;
-            EXPECT_EQ(button->text(), caption);
-        }
     }
 }
 

@@ -1,13 +1,13 @@
-// GoogleTest entry for the GUI tests: one QApplication for the whole run.
+// GoogleTest entry for the GUI tests: the program's own application object for the whole run.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "PellamApplication.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication application(argc, argv);
+    pellam::PellamApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -314,6 +314,8 @@ TEST_F(MainWindowCommandsTest, ClearAndEditLock) {
 
     window->mnDsEdit->trigger();
     EXPECT_EQ(window->StatusPanel2->text().toStdString(), "編集不可");
+    EXPECT_LE(window->StatusPanel2->sizeHint().width(), window->StatusPanel2->width())
+        << "the text shows whole, not cut at the panel's edge";
     window->Grid->setCurrentIndex(window->Grid->model()->index(0, 1));
     window->Grid->setFocus();
     QTest::keyClicks(window->Grid, "12");

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
+#include <stdexcept>
 
 #include "AreaFrm.h"
 #include "ModFrm.h"
@@ -193,6 +194,19 @@ TEST_F(MainWindowTest, AboutFromTheMenuShowsVersion110) {
     window->mnAbout->trigger();
     EXPECT_EQ(watcher.aboutVersions, std::vector<std::string>{"1.10"});
     EXPECT_FALSE(window->AboutForm->isVisible());
+}
+
+// A handler that throws does not end the program: the user sees what went wrong and goes on.
+TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+    start();
+    QTimer::singleShot(0, window.get(), [] { throw std::runtime_error("the handler failed"); });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }));
+    EXPECT_EQ(watcher.messages, std::vector<std::string>{"the handler failed"});
+
+    window->dataBuffer()[0] = 0x00;
+    window->mnClear->trigger();
+    EXPECT_EQ(window->dataBuffer()[0], 0xFF);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, DropOfThreeFilesLoadsOnlyTheFirst) {

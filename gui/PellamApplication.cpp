@@ -1,0 +1,28 @@
+#include "PellamApplication.h"
+
+#include <QMessageBox>
+
+namespace pellam {
+
+PellamApplication::PellamApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Pellam USB"));
+}
+
+bool PellamApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(&error);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    return false;
+}
+
+void PellamApplication::ShowException(const std::exception* error) {
+    const QString text = error ? QString::fromLocal8Bit(error->what())
+                               : QStringLiteral("An unexpected error occurred.");
+    QMessageBox::critical(nullptr, QStringLiteral("Pellam USB"), text);
+}
+
+}  // namespace pellam

@@ -1,0 +1,209 @@
+#include "chips/special_functions.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "chips/catalogue.h"
+
+namespace pellam {
+namespace {
+
+constexpr std::uint8_t kWriteStatusInstruction = 0x01;
+constexpr std::uint8_t kReadStatusInstruction = 0x05;
+constexpr std::uint8_t kReadIdentifierInstruction = 0x15;
+constexpr std::uint8_t kSectorEraseInstruction = 0x52;
+constexpr std::uint8_t kChipEraseInstruction = 0x62;
+constexpr int kSectorShift = 15;
+
+// The dialog's own texts; they do not follow the language of the message tables.
+constexpr char kNoSupply[] = "デバイスの電源が入りません。";
+constexpr SpecialFunctions::EraseTexts kSectorTexts{"セクタ消去中。しばらくお待ちください。",
+                                                    "セクタ消去完了", "セクタ消去が完了しません。"};
+constexpr SpecialFunctions::EraseTexts kChipTexts{"チップ消去中。しばらくお待ちください。",
+                                                  "チップ消去完了", "チップ消去が完了しません。"};
+constexpr char kProtected[] = "ブロックプロテクトされているため消去できません。";
+constexpr char kNoSuchSector[] = "このチップにそのセクタはありません。";
+
+}  // namespace
+
+std::uint8_t ReadStatusRegister(Bus& bus) {
+    bus.SelectChip();
+    bus.ShiftOut(kReadStatusInstruction, 8);
+    const auto status = static_cast<std::uint8_t>(bus.ShiftIn(8));
+    bus.DeselectChip();
+    return status;
+}
+
+void WriteStatusRegister(Bus& bus, std::uint8_t status) {
+    bus.WriteEnable();
+    bus.SelectChip();
+    bus.ShiftOut(kWriteStatusInstruction, 8);
+    bus.ShiftOut(status, 8);
+    bus.DeselectChip();
+    bus.WriteDisable();
+}
+
+std::uint16_t ReadDeviceIdentifier(Bus& bus) {
+    bus.SelectChip();
+    bus.ShiftOut(kReadIdentifierInstruction, 8);
+    const std::uint16_t high = bus.ShiftIn(8);
+    const std::uint16_t low = bus.ShiftIn(8);
+    bus.DeselectChip();
+    return static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF));
+}
+
+bool IsTogglableStatusBit(int bit) {
+    return bit == 7 || bit == 3 || bit == 2;
+}
+
+int SectorCount(int row) {
+    if (!HasEraseAndIdentifier(row)) {
+        return 0;
+    }
+    return std::min(ChipAt(row).size / kSectorSize, kEraseSectorChoices);
+}
+
+std::uint32_t SectorAddress(int sector) {
+    return static_cast<std::uint32_t>(sector) << kSectorShift;
+}
+
+int ProtectedFrom(int size, std::uint8_t status) {
+    switch ((status >> 2) & 0x03) {
+        case 1:
+            return size - size / 4;
+        case 2:
+            return size / 2;
+        case 3:
+            return 0;
+        default:
+            return size;
+    }
+}
+
+std::string DeviceIdText(std::uint16_t identifier) {
+    char text[16];
+    std::snprintf(text, sizeof text, "DeviceID:%04X", identifier);
+    return text;
+}
+
+SpecialFunctions::SpecialFunctions(Connection& connection, DeviceCommands& commands,
+                                   const Selection& selection, Clock& clock,
+                                   SpecialFunctionsView& view)
+    : connection_(connection),
+      commands_(commands),
+      selection_(selection),
+      clock_(clock),
+      view_(view) {}
+
+void SpecialFunctions::ReadHeldStatus() {
+    heldStatus_ = ReadStatusRegister(connection_.bus());
+    view_.ShowStatusBits(heldStatus_);
+}
+
+void SpecialFunctions::ReadStatus() {
+    commands_.RunExchange([this] { ReadHeldStatus(); });
+}
+
+void SpecialFunctions::WriteStatus() {
+    commands_.RunExchange([this] {
+        WriteStatusRegister(connection_.bus(), heldStatus_);
+        // The read-back is a read of its own: it connects and releases by itself, at once,
+        // so it may still see the chip storing the value.
+        if (connection_.ConnectProgrammer()) {
+            ReadHeldStatus();
+            connection_.ReleaseProgrammer(true);
+        }
+    });
+}
+
+bool SpecialFunctions::ToggleStatusBit(int bit) {
+    if (!IsTogglableStatusBit(bit)) {
+        return false;
+    }
+    heldStatus_ ^= static_cast<std::uint8_t>(1u << bit);
+    view_.ShowStatusBits(heldStatus_);
+    return true;
+}
+
+void SpecialFunctions::EraseSector(int sector) {
+    const int row = selection_.ChipRow();
+    if (commands_.IsRunning() || !HasEraseAndIdentifier(row)) {
+        return;
+    }
+    // Address bits beyond the chip are not decoded: a sector past its end would erase another.
+    if (sector < 0 || sector >= SectorCount(row)) {
+        view_.SetStatusLine(kNoSuchSector);
+        return;
+    }
+    const std::uint32_t address = SectorAddress(sector);
+    Erase(static_cast<int>(address) + kSectorSize, kSectorTexts, [this, address] {
+        Bus& bus = connection_.bus();
+        bus.SelectChip();
+        bus.ShiftOut(kSectorEraseInstruction, 8);
+        bus.ShiftOut(address, 24);
+        bus.DeselectChip();
+    });
+}
+
+void SpecialFunctions::EraseChip() {
+    const int row = selection_.ChipRow();
+    if (commands_.IsRunning() || !HasEraseAndIdentifier(row)) {
+        return;
+    }
+    Erase(ChipAt(row).size, kChipTexts, [this] {
+        Bus& bus = connection_.bus();
+        bus.SelectChip();
+        bus.ShiftOut(kChipEraseInstruction, 8);
+        bus.DeselectChip();
+    });
+}
+
+// `end` is one past the last byte the erase covers.
+void SpecialFunctions::Erase(int end, const EraseTexts& texts,
+                             const std::function<void()>& sendErase) {
+    const int size = ChipAt(selection_.ChipRow()).size;
+    bool protectedRange = false;
+    const CommandOutcome outcome = commands_.RunExchange([&] {
+        view_.SetStatusLine(texts.running);
+        // The chip ignores an erase that touches a protected byte; say so instead of "done".
+        ReadHeldStatus();
+        if (ProtectedFrom(size, heldStatus_) < end) {
+            protectedRange = true;
+            return;
+        }
+        connection_.bus().WriteEnable();
+        sendErase();
+        PollWhileBusy();
+        ReadHeldStatus();
+    });
+    if (outcome != CommandOutcome::Done) {
+        view_.SetStatusLine(kNoSupply);
+    } else if (protectedRange) {
+        view_.SetStatusLine(kProtected);
+    } else {
+        // The last status read tells whether the chip finished within the polls.
+        view_.SetStatusLine((heldStatus_ & kStatusBusyBit) ? texts.unfinished : texts.done);
+    }
+}
+
+void SpecialFunctions::PollWhileBusy() {
+    for (int poll = 0; poll < kErasePolls; ++poll) {
+        ReadHeldStatus();
+        clock_.SleepMilliseconds(kErasePollMilliseconds);
+        if (!(heldStatus_ & kStatusBusyBit)) {
+            return;
+        }
+    }
+}
+
+void SpecialFunctions::ReadIdentifier() {
+    if (commands_.IsRunning() || !HasEraseAndIdentifier(selection_.ChipRow())) {
+        return;
+    }
+    std::uint16_t identifier = 0;
+    const CommandOutcome outcome = commands_.RunExchange(
+        [this, &identifier] { identifier = ReadDeviceIdentifier(connection_.bus()); });
+    view_.SetStatusLine(outcome == CommandOutcome::Done ? DeviceIdText(identifier) : kNoSupply);
+}
+
+}  // namespace pellam

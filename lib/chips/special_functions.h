@@ -1,0 +1,82 @@
+// The special functions of the SPI chips: the status register, and the sector erase, chip erase
+// and device identifier of the two largest parts. Each function is one short exchange of its own
+// over one connection, under the device command guard.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/ports.h"
+#include "chips/device_commands.h"
+#include "link/bus.h"
+#include "link/clock.h"
+#include "link/connection.h"
+
+namespace pellam {
+
+inline constexpr std::uint8_t kStatusBusyBit = 0x01;  // "WIP"
+inline constexpr int kSectorSize = 32768;
+inline constexpr int kEraseSectorChoices = 4;
+inline constexpr int kErasePolls = 50;
+inline constexpr int kErasePollMilliseconds = 100;
+
+// Frames inside a connection.
+std::uint8_t ReadStatusRegister(Bus& bus);
+void WriteStatusRegister(Bus& bus, std::uint8_t status);
+std::uint16_t ReadDeviceIdentifier(Bus& bus);
+
+// Bits 7 ("SRWD"), 3 ("BP1") and 2 ("BP0") are the ones the user may change.
+bool IsTogglableStatusBit(int bit);
+// Sectors the chip type really has (at most four); 0 for types without erase.
+int SectorCount(int row);
+std::uint32_t SectorAddress(int sector);
+// First byte the block-protect bits of `status` protect; `size` when none is.
+int ProtectedFrom(int size, std::uint8_t status);
+std::string DeviceIdText(std::uint16_t identifier);
+
+// What the dialog shows of the functions as they run.
+class SpecialFunctionsView {
+public:
+    virtual ~SpecialFunctionsView() = default;
+    virtual void ShowStatusBits(std::uint8_t status) = 0;
+    virtual void SetStatusLine(const std::string& text) = 0;
+};
+
+class SpecialFunctions {
+public:
+    SpecialFunctions(Connection& connection, DeviceCommands& commands, const Selection& selection,
+                     Clock& clock, SpecialFunctionsView& view);
+
+    // The status value last read from the chip or edited; what WriteStatus sends.
+    std::uint8_t HeldStatus() const { return heldStatus_; }
+
+    void ReadStatus();
+    void WriteStatus();
+    // Nothing is sent: the change waits for WriteStatus. False for a bit that cannot change.
+    bool ToggleStatusBit(int bit);
+    void EraseSector(int sector);
+    void EraseChip();
+    void ReadIdentifier();
+
+    // The status line texts of one kind of erase.
+    struct EraseTexts {
+        const char* running;
+        const char* done;
+        const char* unfinished;
+    };
+
+private:
+    void ReadHeldStatus();
+    void Erase(int end, const EraseTexts& texts, const std::function<void()>& sendErase);
+    void PollWhileBusy();
+
+    Connection& connection_;
+    DeviceCommands& commands_;
+    const Selection& selection_;
+    Clock& clock_;
+    SpecialFunctionsView& view_;
+    std::uint8_t heldStatus_ = 0;
+};
+
+}  // namespace pellam
