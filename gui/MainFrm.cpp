@@ -258,8 +258,8 @@ void TMainForm::createDialogs() {
     ModForm = new TModForm({*session_, *ui_, *this, *DataBuffer_}, this);
     ProgForm = new TProgForm(session_->CancelRequested, this);
     CmpErrForm = new TCmpErrForm(session_->texts, this);
-    AreaForm = new TAreaForm(
-        {*session_, *DataBuffer_, *this, *ui_, [this] { Grid->commitEdit(); }}, this);
+    AreaForm =
+        new TAreaForm({*session_, *DataBuffer_, *this, *ui_, [this] { Grid->commitEdit(); }}, this);
     StatusForm = new TStatusForm(*session_, *this, clock_, this);
 
     frontEnd_ = std::make_unique<GuiFrontEnd>(*this, *ProgForm, *CmpErrForm);

@@ -48,7 +48,8 @@ QString HexGridModel::dumpText(int row) const {
     // A blank after the row gives a lead byte at its end something to fail against, so that it
     // shows as a dot instead of vanishing.
     raw.push_back(' ');
-    QString text = dumpDecoder_.decode(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())));
+    QString text =
+        dumpDecoder_.decode(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())));
     text.chop(1);
     // A lead byte without a valid second byte decodes to a control code: a dot like the others.
     for (QChar& character : text) {
@@ -101,8 +102,7 @@ QVariant HexGridModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 Qt::ItemFlags HexGridModel::flags(const QModelIndex& index) const {
-    if (!index.isValid() ||
-        index.column() == kGridAddressColumn) {
+    if (!index.isValid() || index.column() == kGridAddressColumn) {
         return Qt::NoItemFlags;
     }
     const Qt::ItemFlags cell = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
@@ -110,8 +110,7 @@ Qt::ItemFlags HexGridModel::flags(const QModelIndex& index) const {
 }
 
 bool HexGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() ||
-        !isByteColumn(index.column())) {
+    if (role != Qt::EditRole || !index.isValid() || !isByteColumn(index.column())) {
         return false;
     }
     const auto address =

@@ -13,12 +13,12 @@ enum class GridMove {
 };
 
 struct GridKeyInput {
-    int column = 0;              // 0 address, 1 to 16 bytes, 17 dump
-    int row = 0;                 // grid row: 0 is the heading row, data rows start at 1
-    bool lastRow = false;        // the current row is the grid's last data row
-    std::string_view cellText;   // the cell's text before this key
-    int key = 0;                 // character code, 0 to 255
-    bool freshCell = false;      // no hex digit typed since the cell was selected
+    int column = 0;             // 0 address, 1 to 16 bytes, 17 dump
+    int row = 0;                // grid row: 0 is the heading row, data rows start at 1
+    bool lastRow = false;       // the current row is the grid's last data row
+    std::string_view cellText;  // the cell's text before this key
+    int key = 0;                // character code, 0 to 255
+    bool freshCell = false;     // no hex digit typed since the cell was selected
 };
 
 struct GridKeyResult {

@@ -33,9 +33,8 @@ TEST(GridText, DumpShowsPrintableBytesAndDotsWithAHyphenInTheMiddle) {
 
     const std::array<std::uint8_t, 16> mixed{0x00, 0x1F, 0x20, 0x41, 0x7E, 0x82, 0xA0, 0xB1,
                                              0xDF, 0xFB, 0xFC, 0xFD, 0xFE, 0x30, 0x0A, 0x7F};
-    const std::string expected{'.',    '.',    ' ',    'A',    '~',    '\x82', '\xA0',
-                               '\xB1', '-',    '\xDF', '\xFB', '.',    '.',    '.',
-                               '0',    '.',    '\x7F'};
+    const std::string expected{'.',    '.',    ' ', 'A', '~', '\x82', '\xA0', '\xB1', '-',
+                               '\xDF', '\xFB', '.', '.', '.', '0',    '.',    '\x7F'};
     EXPECT_EQ(GridDumpText(mixed.data()), expected);
 }
 
@@ -46,8 +45,8 @@ TEST(GridText, CellTextParsesLikeATwoDigitHexScan) {
         std::uint8_t expected;
     };
     const Case cases[] = {
-        {"7", 0xFF, 0x07},   {"12", 0xFF, 0x12}, {"ab", 0xFF, 0xAB},  {"ABC", 0xFF, 0xAB},
-        {"  3F", 0xFF, 0x3F}, {"1G", 0xFF, 0x01}, {"00", 0xFF, 0x00},  {"", 0x5A, 0x5A},
+        {"7", 0xFF, 0x07},    {"12", 0xFF, 0x12}, {"ab", 0xFF, 0xAB}, {"ABC", 0xFF, 0xAB},
+        {"  3F", 0xFF, 0x3F}, {"1G", 0xFF, 0x01}, {"00", 0xFF, 0x00}, {"", 0x5A, 0x5A},
         {"   ", 0x5A, 0x5A},  {"ZZ", 0x5A, 0x5A}, {"-1", 0x5A, 0x5A}, {"\xE3\x81\x82", 0x5A, 0x5A},
     };
     for (const Case& c : cases) {
