@@ -23,12 +23,7 @@ protected:
     // with kFill and the dialog open and active.
     std::shared_ptr<sim::SimulatedUnit> startWith(const char* chip,
                                                   const std::vector<std::uint8_t>& contents) {
-        auto unit = bench.Attach(UnitModel::Brask10, 0, chip);
-        EXPECT_TRUE(unit->SetChipMemory(contents));
-        start();
-        chooseChip(FindChipRow(chip));
-        window->dataBuffer().fill(kFill);
-        window->Grid->refresh();
+        auto unit = startOnChip(chip, contents, kFill);
         open();
         return unit;
     }

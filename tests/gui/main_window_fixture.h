@@ -127,6 +127,19 @@ protected:
         window->ChipType->setCurrentIndex(row);
         emit window->ChipType->activated(row);
     }
+    // One BRASK-10 with `chip` holding `contents`, the window started on that chip type and its
+    // image filled with `fill`.
+    std::shared_ptr<sim::SimulatedUnit> startOnChip(const char* chip,
+                                                    const std::vector<std::uint8_t>& contents,
+                                                    std::uint8_t fill) {
+        auto unit = bench.Attach(sim::UnitModel::Brask10, 0, chip);
+        EXPECT_TRUE(unit->SetChipMemory(contents));
+        start();
+        chooseChip(FindChipRow(chip));
+        window->dataBuffer().fill(fill);
+        window->Grid->refresh();
+        return unit;
+    }
     void clickToolButton(QAction* action) {
         QTest::mouseClick(window->ToolBar->widgetForAction(action), Qt::LeftButton);
     }

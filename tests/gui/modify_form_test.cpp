@@ -10,7 +10,6 @@
 namespace pellam {
 namespace {
 
-using sim::UnitModel;
 
 const char kAlignError[] =
     "16ビットモードで奇数アドレスが指定されました。16ビットモードでは、アドレスは偶数になるようにし"
@@ -24,12 +23,7 @@ protected:
     // with 0x11 and the dialog open and active.
     std::shared_ptr<sim::SimulatedUnit> startWith(const char* chip,
                                                   const std::vector<std::uint8_t>& contents) {
-        auto unit = bench.Attach(UnitModel::Brask10, 0, chip);
-        EXPECT_TRUE(unit->SetChipMemory(contents));
-        start();
-        chooseChip(FindChipRow(chip));
-        window->dataBuffer().fill(0x11);
-        window->Grid->refresh();
+        auto unit = startOnChip(chip, contents, 0x11);
         open();
         return unit;
     }
