@@ -10,7 +10,6 @@
 namespace pellam {
 namespace {
 
-
 const char kAlignError[] =
     "16ビットモードで奇数アドレスが指定されました。16ビットモードでは、アドレスは偶数になるようにし"
     "てください。";
