@@ -1,6 +1,7 @@
 #include "GuiFrontEnd.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -46,8 +47,12 @@ bool GuiFrontEnd::commandRunning() const {
 }
 
 void GuiFrontEnd::ShowMessage(const std::string& text) {
+    // Over the window the user works in (a dialog, say), so that focus returns there and not
+    // to the main window when the box closes.
+    QWidget* active = QApplication::activeWindow();
+    QWidget* parent = active && active->isVisible() ? active : &messageParent_;
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pellam USB"), QString::fromStdString(text),
-                    QMessageBox::Ok, &messageParent_);
+                    QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

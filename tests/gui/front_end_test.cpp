@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,6 +96,17 @@ TEST_F(FrontEndTest, MessagesComeInAnApplicationModalBoxOverTheWindow) {
     }
     EXPECT_EQ(answerer.boxes[0].text, "データの読込でエラーが発生しました。");
     EXPECT_EQ(answerer.boxes[1].text, "No error found.");
+}
+
+TEST_F(FrontEndTest, AMessageFromAnActiveDialogStandsOverThatDialog) {
+    QDialog dialog(&window);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ModalAnswerer answerer;
+    frontEnd.ShowMessage("No error found.");
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].parent, &dialog) << "focus must come back to the dialog";
 }
 
 TEST_F(FrontEndTest, StatusTextAndRefreshGoWhereTheWindowSaysAndNowhereBefore) {
