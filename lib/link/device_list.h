@@ -8,7 +8,8 @@
 
 namespace pellam {
 
-enum ProgrammerModel { kBrask10 = 0, kBrask20 = 1 };
+// Fixed to int so that a value of no known model (-1 for no entry) can be held and refused.
+enum ProgrammerModel : int { kBrask10 = 0, kBrask20 = 1 };
 
 class clDevName {
 public:
