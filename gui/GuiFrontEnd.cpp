@@ -20,8 +20,12 @@ bool EnabledOfItsOwn(const QWidget& widget) {
 
 }  // namespace
 
-GuiFrontEnd::GuiFrontEnd(QWidget& messageParent, TProgForm& progress, TCmpErrForm& compareErrors)
-    : messageParent_(messageParent), progress_(progress), compareErrors_(compareErrors) {}
+GuiFrontEnd::GuiFrontEnd(QWidget& messageParent) : messageParent_(messageParent) {}
+
+void GuiFrontEnd::attachDialogs(TProgForm& progress, TCmpErrForm& compareErrors) {
+    progress_ = &progress;
+    compareErrors_ = &compareErrors;
+}
 
 void GuiFrontEnd::setStatusSink(std::function<void(const QString&)> sink) {
     statusSink_ = std::move(sink);
@@ -64,23 +68,31 @@ void GuiFrontEnd::SetStatusText(const std::string& text) {
 }
 
 void GuiFrontEnd::ProgressCaption(const std::string& text) {
-    progress_.ProgressCaption(QString::fromStdString(text));
+    if (progress_) {
+        progress_->ProgressCaption(QString::fromStdString(text));
+    }
 }
 
 void GuiFrontEnd::ProgressBegin(int first, int last) {
-    progress_.ProgressBegin(first, last);
+    if (progress_) {
+        progress_->ProgressBegin(first, last);
+    }
 }
 
 void GuiFrontEnd::ProgressStep(int position) {
-    progress_.ProgressStep(position);
+    if (progress_) {
+        progress_->ProgressStep(position);
+    }
 }
 
 void GuiFrontEnd::ProgressEnd() {
-    progress_.ProgressEnd();
+    if (progress_) {
+        progress_->ProgressEnd();
+    }
 }
 
 bool GuiFrontEnd::ConfirmMismatch(int address, int bufferByte, int chipByte) {
-    return compareErrors_.ConfirmMismatch(address, bufferByte, chipByte);
+    return compareErrors_ && compareErrors_->ConfirmMismatch(address, bufferByte, chipByte);
 }
 
 void GuiFrontEnd::DisableDeviceCommands() {

@@ -19,7 +19,11 @@ class TProgForm;
 
 class GuiFrontEnd final : public UserInterface {
 public:
-    GuiFrontEnd(QWidget& messageParent, TProgForm& progress, TCmpErrForm& compareErrors);
+    explicit GuiFrontEnd(QWidget& messageParent);
+
+    // The dialogs are made after the device session that needs this front end. Until they are
+    // attached, progress shows nothing and a difference ends the compare.
+    void attachDialogs(TProgForm& progress, TCmpErrForm& compareErrors);
 
     // Where status texts go (the main window's status bar panel 0) and how the view refreshes.
     void setStatusSink(std::function<void(const QString&)> sink);
@@ -50,8 +54,8 @@ private:
     };
 
     QWidget& messageParent_;
-    TProgForm& progress_;
-    TCmpErrForm& compareErrors_;
+    TProgForm* progress_ = nullptr;
+    TCmpErrForm* compareErrors_ = nullptr;
     std::function<void(const QString&)> statusSink_;
     std::function<void()> refreshView_;
     QList<Guarded<QWidget>> widgets_;

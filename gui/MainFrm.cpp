@@ -18,7 +18,6 @@
 #include "AreaFrm.h"
 #include "CmpErrFrm.h"
 #include "GuiFrontEnd.h"
-#include "MainFrmFrontEnd.h"
 #include "ModFrm.h"
 #include "ProgFrm.h"
 #include "StatusFrm.h"
@@ -74,7 +73,9 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
     buildStatusBar();
     buildFileDialogs();
     connect(Grid, &HexGrid::checksumChanged, StatusPanel1, &QLabel::setText);
-    ui_ = std::make_unique<MainFrontEnd>();
+    frontEnd_ = std::make_unique<GuiFrontEnd>(*this);
+    frontEnd_->setStatusSink([this](const QString& text) { StatusPanel0->setText(text); });
+    frontEnd_->setRefreshView([this] { Grid->refresh(); });
     move(285, 192);
     resize(kMainWindowWidth, kMainWindowHeight);
 
@@ -255,18 +256,15 @@ void TMainForm::buildStatusBar() {
 
 void TMainForm::createDialogs() {
     AboutForm = new TAboutForm(this);
-    ModForm = new TModForm({*session_, *ui_, *this, *DataBuffer_}, this);
+    ModForm = new TModForm({*session_, *frontEnd_, *this, *DataBuffer_}, this);
     ProgForm = new TProgForm(session_->CancelRequested, this);
     CmpErrForm = new TCmpErrForm(session_->texts, this);
-    AreaForm =
-        new TAreaForm({*session_, *DataBuffer_, *this, *ui_, [this] { Grid->commitEdit(); }}, this);
+    AreaForm = new TAreaForm(
+        {*session_, *DataBuffer_, *this, *frontEnd_, [this] { Grid->commitEdit(); }}, this);
     StatusForm = new TStatusForm(*session_, *this, clock_, this);
 
-    frontEnd_ = std::make_unique<GuiFrontEnd>(*this, *ProgForm, *CmpErrForm);
-    frontEnd_->setStatusSink([this](const QString& text) { StatusPanel0->setText(text); });
-    frontEnd_->setRefreshView([this] { Grid->refresh(); });
+    frontEnd_->attachDialogs(*ProgForm, *CmpErrForm);
     frontEnd_->guardWhileRunning(guardedWidgets(), guardedActions());
-    ui_->attach(*frontEnd_);
 }
 
 // Everything that could start a second device command, change the chip type or the programmer,

@@ -31,7 +31,6 @@ inline constexpr char kEditLockText[] = "編集不可";
 class DeviceSession;
 class GuiFrontEnd;
 class HexGrid;
-class MainFrontEnd;
 class TAboutForm;
 class TAreaForm;
 class TCmpErrForm;
@@ -160,9 +159,8 @@ private:
     bool HelpRequested = false;
     std::string StartupFileName;
     std::unique_ptr<pellam::DataBuffer> DataBuffer_;
-    std::unique_ptr<MainFrontEnd> ui_;
-    std::unique_ptr<DeviceSession> session_;
     std::unique_ptr<GuiFrontEnd> frontEnd_;
+    std::unique_ptr<DeviceSession> session_;
     bool applyingSizeLimits_ = false;
 };
 

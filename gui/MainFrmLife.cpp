@@ -13,7 +13,6 @@
 #include "AboutFrm.h"
 #include "GuiFrontEnd.h"
 #include "MainFrm.h"
-#include "MainFrmFrontEnd.h"
 #include "app/command_line.h"
 #include "app/session.h"
 #include "app/settings.h"
@@ -27,7 +26,7 @@ void TMainForm::FormCreate() {
     const MessageTexts texts(
         MessageTexts::JapaneseForFileMenuCaption(mnFile->title().toStdString()));
     const Selection& selection = *this;
-    session_ = std::make_unique<DeviceSession>(driver_, clock_, *ui_, selection, texts);
+    session_ = std::make_unique<DeviceSession>(driver_, clock_, *frontEnd_, selection, texts);
     RefreshProgrammerList();
     DataBuffer_->fill(kErasedByte);
     ChipType->setCurrentIndex(kDefaultChipRow);

@@ -81,7 +81,9 @@ protected:
     QWidget window;
     TProgForm progress{cancelRequested};
     TCmpErrForm compareErrors{MessageTexts(true)};
-    GuiFrontEnd frontEnd{window, progress, compareErrors};
+    GuiFrontEnd frontEnd{window};
+
+    FrontEndTest() { frontEnd.attachDialogs(progress, compareErrors); }
 };
 
 TEST_F(FrontEndTest, MessagesComeInAnApplicationModalBoxOverTheWindow) {
@@ -215,6 +217,7 @@ protected:
         }
         ASSERT_TRUE(unit->SetChipMemory(chip));
         buffer.fill(0xFF);
+        frontEnd.attachDialogs(progress, compareErrors);
         frontEnd.setStatusSink([this](const QString& text) { statusTexts.append(text); });
         frontEnd.guardWhileRunning({&checkIt}, {&readAction});
     }
@@ -222,13 +225,13 @@ protected:
     sim::SimulatedBench bench;
     std::shared_ptr<sim::SimulatedUnit> unit = bench.Attach(sim::UnitModel::Brask10, 0, "25C020");
     ChosenChip selection;
-    // As in the main window: the session holds the cancel flag its progress dialog sets, and
-    // only keeps the front end to call once both exist.
-    DeviceSession session{bench, bench.clock(), frontEnd, selection, MessageTexts(true)};
+    // As in the main window: the front end comes first, then the session, then the dialogs,
+    // since the progress dialog sets the session's cancel flag.
     QWidget window;
+    GuiFrontEnd frontEnd{window};
+    DeviceSession session{bench, bench.clock(), frontEnd, selection, MessageTexts(true)};
     TProgForm progress{session.CancelRequested};
     TCmpErrForm compareErrors{MessageTexts(true)};
-    GuiFrontEnd frontEnd{window, progress, compareErrors};
     std::vector<std::uint8_t> chip;
     DataBuffer buffer{};
     QStringList statusTexts;
