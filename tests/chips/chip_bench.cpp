@@ -42,18 +42,6 @@ std::optional<bool> ChipSelectOf(const std::string& line) {
 
 }  // namespace
 
-void RecordingInterface::ProgressStep(int position) {
-    steps.push_back(position);
-    if (onStep) {
-        onStep(position);
-    }
-}
-
-bool RecordingInterface::ConfirmMismatch(int address, int bufferByte, int chipByte) {
-    mismatches.push_back({address, bufferByte, chipByte});
-    return answerMismatch ? answerMismatch(static_cast<int>(mismatches.size())) : true;
-}
-
 int ShortWriteDriver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
     const std::size_t prefix = cutWriteStartingWith.size();
     if (prefix == 0 || bytes.size() < prefix ||

@@ -2,7 +2,6 @@
 // tracing driver: a recording front end, fixed control choices, and the trace cut into frames.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,61 +11,15 @@
 #include "app/ports.h"
 #include "app/session.h"
 #include "data/data_buffer.h"
+#include "fake_ports.h"
+#include "fake_ports.h"
 #include "link/tracing_driver.h"
 #include "sim/simulated_bench.h"
 
 namespace pellam::chiptest {
 
-// Everything the core showed, in the order it came.
-class RecordingInterface final : public UserInterface {
-public:
-    struct Mismatch {
-        int address;
-        int bufferByte;
-        int chipByte;
-    };
-
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void ProgressCaption(const std::string& text) override { captions.push_back(text); }
-    void ProgressBegin(int first, int last) override { ranges.push_back({first, last}); }
-    void ProgressStep(int position) override;
-    void ProgressEnd() override { ++progressEnds; }
-    bool ConfirmMismatch(int address, int bufferByte, int chipByte) override;
-    void DisableDeviceCommands() override { ++disables; }
-    void EnableDeviceCommands() override { ++enables; }
-    void RefreshView() override { ++refreshes; }
-
-    // The last status text, "" when none was set.
-    std::string Status() const { return statusTexts.empty() ? "" : statusTexts.back(); }
-
-    // Runs inside ProgressStep, where a real front end lets the user's input run.
-    std::function<void(int position)> onStep;
-    // The answer to the n-th difference (1 based); every difference is passed over without it.
-    std::function<bool(int n)> answerMismatch;
-
-    std::vector<std::string> messages;
-    std::vector<std::string> statusTexts;
-    std::vector<std::string> captions;
-    std::vector<std::pair<int, int>> ranges;
-    std::vector<int> steps;
-    std::vector<Mismatch> mismatches;
-    int progressEnds = 0;
-    int disables = 0;
-    int enables = 0;
-    int refreshes = 0;
-};
-
-class FixedSelection final : public Selection {
-public:
-    int ChipRow() const override { return chipRow; }
-    int ProgrammerIndex() const override { return programmerIndex; }
-    int VoltageRow() const override { return -1; }
-    bool SixteenBitMode() const override { return false; }
-
-    int chipRow = 1;
-    int programmerIndex = 0;
-};
+using pellam::testing::FixedSelection;
+using pellam::testing::RecordingInterface;
 
 // Between the bench and the tracer: makes one chosen device write report one byte fewer than
 // it was given, having passed on only those bytes.

@@ -13,41 +13,13 @@
 #include "app/messages.h"
 #include "app/ports.h"
 #include "chips/catalogue.h"
+#include "fake_ports.h"
 #include "link/connection.h"
 #include "link/device_list.h"
 #include "link/tracing_driver.h"
 #include "sim/simulated_bench.h"
 
 namespace pellam::testing {
-
-// Keeps what the user was shown, in order: "status: <text>" and "message: <text>".
-class RecordingUi final : public UserInterface {
-public:
-    void ShowMessage(const std::string& text) override { events.push_back("message: " + text); }
-    void SetStatusText(const std::string& text) override { events.push_back("status: " + text); }
-    void ProgressCaption(const std::string&) override {}
-    void ProgressBegin(int, int) override {}
-    void ProgressStep(int) override {}
-    void ProgressEnd() override {}
-    bool ConfirmMismatch(int, int, int) override { return true; }
-    void DisableDeviceCommands() override {}
-    void EnableDeviceCommands() override {}
-    void RefreshView() override {}
-
-    std::vector<std::string> events;
-};
-
-class FixedSelection final : public Selection {
-public:
-    int ChipRow() const override { return chipRow; }
-    int ProgrammerIndex() const override { return programmerIndex; }
-    int VoltageRow() const override { return voltageRow; }
-    bool SixteenBitMode() const override { return false; }
-
-    int chipRow = kDefaultChipRow;
-    int programmerIndex = 0;
-    int voltageRow = -1;
-};
 
 // A bench whose every driver call is traced.
 struct TracedBench {
@@ -84,7 +56,7 @@ struct FrontEnd {
 
     Bus& bus() { return connection.bus(); }
 
-    RecordingUi ui;
+    RecordingInterface ui;
     FixedSelection selection;
     const MessageTexts texts{false};
     clDevName programmers;
