@@ -12,7 +12,6 @@
 #include "app/session.h"
 #include "data/data_buffer.h"
 #include "fake_ports.h"
-#include "fake_ports.h"
 #include "link/tracing_driver.h"
 #include "sim/simulated_bench.h"
 
