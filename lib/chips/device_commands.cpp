@@ -36,72 +36,55 @@ int DeviceCommands::ChipSize() const {
     return ChipAt(selection_.ChipRow()).size;
 }
 
-CommandOutcome DeviceCommands::ReadWholeChip(DataBuffer& buffer) {
+CommandOutcome DeviceCommands::Connected(const std::function<CommandOutcome()>& command) {
     if (running_ || !connection_.ConnectProgrammer()) {
         return CommandOutcome::NotConnected;
     }
     Guard guard(*this);
-    ui_.SetStatusText("");
-    const int size = ChipSize();
-    int n = chips_.ReadChip(0, buffer.data(), size, true);
-    connection_.ReleaseProgrammer(true);
-    CommandOutcome outcome = CommandOutcome::Done;
-    if (n != size) {
-        outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Failed;
-        if (outcome == CommandOutcome::Failed) {
-            ui_.ShowMessage(texts_.MessageText(kDataReadError));
-        }
-    }
-    ui_.RefreshView();  // the bytes read so far are shown, also after a failure
-    return outcome;
+    return command();
+}
+
+CommandOutcome DeviceCommands::ReadWholeChip(DataBuffer& buffer) {
+    return Connected([&] {
+        ui_.SetStatusText("");
+        const int size = ChipSize();
+        int n = chips_.ReadChip(0, buffer.data(), size, true);
+        connection_.ReleaseProgrammer(true);
+        CommandOutcome outcome = n == size ? CommandOutcome::Done : ShortOutcome(kDataReadError);
+        ui_.RefreshView();  // the bytes read so far are shown, also after a failure
+        return outcome;
+    });
 }
 
 CommandOutcome DeviceCommands::WriteWholeChip(const DataBuffer& buffer) {
-    if (running_ || !connection_.ConnectProgrammer()) {
-        return CommandOutcome::NotConnected;
-    }
-    Guard guard(*this);
-    ui_.SetStatusText("");
-    const int size = ChipSize();
-    int n = chips_.WriteChip(0, buffer.data(), size, true);
-    connection_.ReleaseProgrammer(true);
-    if (n == size) {
-        return CommandOutcome::Done;
-    }
-    if (cancelRequested_) {
-        return CommandOutcome::Cancelled;
-    }
-    ui_.SetStatusText(texts_.MessageText(kDataWriteError));
-    return CommandOutcome::Failed;
+    return Connected([&] {
+        ui_.SetStatusText("");
+        const int size = ChipSize();
+        int n = chips_.WriteChip(0, buffer.data(), size, true);
+        connection_.ReleaseProgrammer(true);
+        return n == size ? CommandOutcome::Done : WriteShort();
+    });
 }
 
 CommandOutcome DeviceCommands::CompareWholeChip(const DataBuffer& buffer) {
-    if (running_ || !connection_.ConnectProgrammer()) {
-        return CommandOutcome::NotConnected;
-    }
-    Guard guard(*this);
-    ui_.SetStatusText("");
-    return CompareConnected(buffer);
+    return Connected([&] {
+        ui_.SetStatusText("");
+        return CompareConnected(buffer);
+    });
 }
 
 CommandOutcome DeviceCommands::WriteAndVerifyWholeChip(const DataBuffer& buffer) {
-    if (running_ || !connection_.ConnectProgrammer()) {
-        return CommandOutcome::NotConnected;
-    }
-    Guard guard(*this);
-    ui_.SetStatusText("");
-    const int size = ChipSize();
-    int n = chips_.WriteChip(0, buffer.data(), size, true);
-    if (n != size) {
-        connection_.ReleaseProgrammer(true);
-        if (cancelRequested_) {
-            return CommandOutcome::Cancelled;
+    return Connected([&] {
+        ui_.SetStatusText("");
+        const int size = ChipSize();
+        int n = chips_.WriteChip(0, buffer.data(), size, true);
+        if (n != size) {
+            connection_.ReleaseProgrammer(true);
+            return WriteShort();
         }
-        ui_.SetStatusText(texts_.MessageText(kDataWriteError));
-        return CommandOutcome::Failed;
-    }
-    ui_.SetStatusText("");
-    return CompareConnected(buffer);  // on the same connection
+        ui_.SetStatusText("");
+        return CompareConnected(buffer);  // on the same connection
+    });
 }
 
 CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
@@ -122,13 +105,11 @@ CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
 }
 
 CommandOutcome DeviceCommands::RunExchange(const std::function<void()>& exchange) {
-    if (running_ || !connection_.ConnectProgrammer()) {
-        return CommandOutcome::NotConnected;
-    }
-    Guard guard(*this);
-    exchange();
-    connection_.ReleaseProgrammer(true);
-    return CommandOutcome::Done;
+    return Connected([&] {
+        exchange();
+        connection_.ReleaseProgrammer(true);
+        return CommandOutcome::Done;
+    });
 }
 
 CommandOutcome DeviceCommands::ShortOutcome(int messageId) {
@@ -139,42 +120,44 @@ CommandOutcome DeviceCommands::ShortOutcome(int messageId) {
     return CommandOutcome::Failed;
 }
 
-CommandOutcome DeviceCommands::ReadRange(DataBuffer& buffer, int start, int length) {
-    if (running_ || !connection_.ConnectProgrammer()) {
-        return CommandOutcome::NotConnected;
+CommandOutcome DeviceCommands::WriteShort() {
+    if (cancelRequested_) {
+        return CommandOutcome::Cancelled;
     }
-    Guard guard(*this);
-    int n = chips_.ReadChip(start, buffer.data() + start, length, true);
-    ui_.RefreshView();
-    connection_.ReleaseProgrammer(true);
-    return n == length ? CommandOutcome::Done : ShortOutcome(kDataReadError);
+    ui_.SetStatusText(texts_.MessageText(kDataWriteError));
+    return CommandOutcome::Failed;
+}
+
+CommandOutcome DeviceCommands::ReadRange(DataBuffer& buffer, int start, int length) {
+    return Connected([&] {
+        int n = chips_.ReadChip(start, buffer.data() + start, length, true);
+        ui_.RefreshView();
+        connection_.ReleaseProgrammer(true);
+        return n == length ? CommandOutcome::Done : ShortOutcome(kDataReadError);
+    });
 }
 
 CommandOutcome DeviceCommands::WriteRange(const DataBuffer& buffer, int start, int length) {
-    if (running_ || !connection_.ConnectProgrammer()) {
-        return CommandOutcome::NotConnected;
-    }
-    Guard guard(*this);
-    int n = chips_.WriteChip(start, buffer.data(), length, true);
-    connection_.ReleaseProgrammer(true);
-    return n == length ? CommandOutcome::Done : ShortOutcome(kDataWriteError);
+    return Connected([&] {
+        int n = chips_.WriteChip(start, buffer.data(), length, true);
+        connection_.ReleaseProgrammer(true);
+        return n == length ? CommandOutcome::Done : ShortOutcome(kDataWriteError);
+    });
 }
 
 CommandOutcome DeviceCommands::CompareRange(const DataBuffer& buffer, int start, int length) {
-    if (running_ || !connection_.ConnectProgrammer()) {
-        return CommandOutcome::NotConnected;
-    }
-    Guard guard(*this);
-    int n = chips_.VerifyChip(start, buffer.data(), length, true);
-    CommandOutcome outcome = CommandOutcome::Done;
-    if (n == length) {
-        ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
-    } else {
-        outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Differences;
-    }
-    ui_.RefreshView();
-    connection_.ReleaseProgrammer(true);
-    return outcome;
+    return Connected([&] {
+        int n = chips_.VerifyChip(start, buffer.data(), length, true);
+        CommandOutcome outcome = CommandOutcome::Done;
+        if (n == length) {
+            ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
+        } else {
+            outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Differences;
+        }
+        ui_.RefreshView();
+        connection_.ReleaseProgrammer(true);
+        return outcome;
+    });
 }
 
 }  // namespace pellam

@@ -49,9 +49,15 @@ public:
 
 private:
     class Guard;
+    // Connects and runs `command` under the guard; NotConnected when another command runs or
+    // the programmer could not be connected. `command` releases the programmer itself.
+    CommandOutcome Connected(const std::function<CommandOutcome()>& command);
     int ChipSize() const;
     CommandOutcome CompareConnected(const DataBuffer& buffer);
+    // A range the chip did not finish: the message in a box, unless the user cancelled.
     CommandOutcome ShortOutcome(int messageId);
+    // A whole-chip write that ended short: said in the status text, unless the user cancelled.
+    CommandOutcome WriteShort();
 
     Connection& connection_;
     ChipOperations& chips_;
