@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/session.h"
-#include "chips/catalogue.h"
+#include "chips/device_session.h"
+#include "catalogue/catalogue.h"
 #include "data/data_buffer.h"
 #include "sim/simulated_bench.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/session.h"
-#include "chips/catalogue.h"
+#include "chips/device_session.h"
+#include "catalogue/catalogue.h"
 #include "console_interface.h"
 #include "dialogs/address_range.h"
 #include "exit_codes.h"

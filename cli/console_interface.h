@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/messages.h"
-#include "app/ports.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 
 namespace pellam {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/messages.h"
-#include "chips/catalogue.h"
+#include "ui/messages.h"
+#include "catalogue/catalogue.h"
 #include "data/binary_file.h"
 #include "data/data_file.h"
 #include "data/intel_hex.h"

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "app/session.h"
-#include "chips/catalogue.h"
+#include "chips/device_session.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "app/messages.h"
+#include "ui/messages.h"
 
 class QLabel;
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/ports.h"
+#include "ui/ports.h"
 
 class QAction;
 class QWidget;

@@ -21,9 +21,9 @@
 #include "ModFrm.h"
 #include "ProgFrm.h"
 #include "StatusFrm.h"
-#include "app/session.h"
+#include "chips/device_session.h"
 #include "app/window_size.h"
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "grid/HexGrid.h"
 
 namespace pellam {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ports.h"
+#include "ui/ports.h"
 #include "data/data_buffer.h"
 #include "link/clock.h"
 #include "link/driver.h"

@@ -7,7 +7,7 @@
 #include "GuiFrontEnd.h"
 #include "MainFrm.h"
 #include "ModFrm.h"
-#include "app/session.h"
+#include "chips/device_session.h"
 #include "data/data_file.h"
 #include "grid/HexGrid.h"
 

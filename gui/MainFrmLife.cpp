@@ -14,7 +14,7 @@
 #include "GuiFrontEnd.h"
 #include "MainFrm.h"
 #include "app/command_line.h"
-#include "app/session.h"
+#include "chips/device_session.h"
 #include "app/settings.h"
 #include "app/window_size.h"
 #include "data/data_file.h"

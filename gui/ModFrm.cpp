@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "dialogs/address_range.h"
 
 namespace pellam {

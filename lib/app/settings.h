@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam {
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/messages.h"
-#include "app/ports.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 #include "link/bus.h"
 
 namespace pellam {

@@ -1,6 +1,6 @@
 #include "chips/device_commands.h"
 
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam {
 

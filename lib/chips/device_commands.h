@@ -6,8 +6,8 @@
 #include <atomic>
 #include <functional>
 
-#include "app/messages.h"
-#include "app/ports.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 #include "chips/chip_operations.h"
 #include "data/data_buffer.h"
 #include "link/connection.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/ports.h"
+#include "ui/ports.h"
 #include "chips/device_commands.h"
 #include "link/bus.h"
 #include "link/clock.h"

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "app/messages.h"
-#include "chips/catalogue.h"
+#include "ui/messages.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam {
 

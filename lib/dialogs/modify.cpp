@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "app/messages.h"
-#include "chips/catalogue.h"
+#include "ui/messages.h"
+#include "catalogue/catalogue.h"
 #include "dialogs/address_range.h"
 
 namespace pellam {

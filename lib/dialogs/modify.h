@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/ports.h"
-#include "app/session.h"
+#include "ui/ports.h"
+#include "chips/device_session.h"
 #include "data/data_buffer.h"
 
 namespace pellam {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/ports.h"
-#include "chips/catalogue.h"
+#include "ui/ports.h"
+#include "catalogue/catalogue.h"
 #include "link/clock.h"
 
 namespace pellam {

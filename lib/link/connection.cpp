@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam {
 namespace {

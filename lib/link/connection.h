@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/messages.h"
-#include "app/ports.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 #include "link/bus.h"
 #include "link/clock.h"
 #include "link/device_list.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam::chiptest {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ports.h"
-#include "app/session.h"
+#include "ui/ports.h"
+#include "chips/device_session.h"
 #include "data/data_buffer.h"
 #include "fake_ports.h"
 #include "link/tracing_driver.h"

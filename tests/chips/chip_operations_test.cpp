@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "chip_bench.h"
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam::chiptest {
 namespace {

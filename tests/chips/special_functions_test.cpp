@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "chip_bench.h"
-#include "chips/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam::chiptest {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
-#include "chips/catalogue.h"
+#include "ui/messages.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam {
 namespace {

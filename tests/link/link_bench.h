@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/ports.h"
-#include "chips/catalogue.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
+#include "catalogue/catalogue.h"
 #include "fake_ports.h"
 #include "link/connection.h"
 #include "link/device_list.h"

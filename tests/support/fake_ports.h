@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ports.h"
-#include "chips/catalogue.h"
+#include "ui/ports.h"
+#include "catalogue/catalogue.h"
 
 namespace pellam::testing {
 

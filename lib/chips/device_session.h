@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "app/messages.h"
-#include "app/ports.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 #include "chips/chip_operations.h"
 #include "chips/device_commands.h"
 #include "link/clock.h"
