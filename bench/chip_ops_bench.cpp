@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "chips/device_session.h"
 #include "catalogue/catalogue.h"
+#include "chips/device_session.h"
 #include "data/data_buffer.h"
 #include "sim/simulated_bench.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "chips/device_session.h"
 #include "catalogue/catalogue.h"
+#include "chips/device_session.h"
 #include "console_interface.h"
 #include "dialogs/address_range.h"
 #include "exit_codes.h"

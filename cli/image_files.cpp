@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "ui/messages.h"
 #include "catalogue/catalogue.h"
 #include "data/binary_file.h"
 #include "data/data_file.h"
 #include "data/intel_hex.h"
+#include "ui/messages.h"
 
 namespace pellam {
 namespace {

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "chips/device_session.h"
 #include "catalogue/catalogue.h"
+#include "chips/device_session.h"
 
 namespace pellam {
 namespace {

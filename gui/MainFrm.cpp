@@ -21,9 +21,9 @@
 #include "ModFrm.h"
 #include "ProgFrm.h"
 #include "StatusFrm.h"
-#include "chips/device_session.h"
 #include "app/window_size.h"
 #include "catalogue/catalogue.h"
+#include "chips/device_session.h"
 #include "grid/HexGrid.h"
 
 namespace pellam {

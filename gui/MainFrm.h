@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/ports.h"
 #include "data/data_buffer.h"
 #include "link/clock.h"
 #include "link/driver.h"
+#include "ui/ports.h"
 
 class QAction;
 class QFileDialog;

@@ -7,8 +7,8 @@
 #include "MainFrm.h"
 #include "ModFrm.h"
 #include "StatusFrm.h"
-#include "chips/device_session.h"
 #include "catalogue/catalogue.h"
+#include "chips/device_session.h"
 #include "grid/HexGrid.h"
 
 namespace pellam {

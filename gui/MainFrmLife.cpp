@@ -14,9 +14,9 @@
 #include "GuiFrontEnd.h"
 #include "MainFrm.h"
 #include "app/command_line.h"
-#include "chips/device_session.h"
 #include "app/settings.h"
 #include "app/window_size.h"
+#include "chips/device_session.h"
 #include "data/data_file.h"
 #include "grid/HexGrid.h"
 

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "chips/device_session.h"
 #include "catalogue/catalogue.h"
+#include "chips/device_session.h"
 
 namespace pellam {
 namespace {

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "link/bus.h"
 #include "ui/messages.h"
 #include "ui/ports.h"
-#include "link/bus.h"
 
 namespace pellam {
 

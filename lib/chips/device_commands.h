@@ -6,11 +6,11 @@
 #include <atomic>
 #include <functional>
 
-#include "ui/messages.h"
-#include "ui/ports.h"
 #include "chips/chip_operations.h"
 #include "data/data_buffer.h"
 #include "link/connection.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 
 namespace pellam {
 

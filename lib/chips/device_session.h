@@ -4,14 +4,14 @@
 
 #include <atomic>
 
-#include "ui/messages.h"
-#include "ui/ports.h"
 #include "chips/chip_operations.h"
 #include "chips/device_commands.h"
 #include "link/clock.h"
 #include "link/connection.h"
 #include "link/device_list.h"
 #include "link/driver.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 
 namespace pellam {
 

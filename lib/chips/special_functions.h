@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "ui/ports.h"
 #include "chips/device_commands.h"
 #include "link/bus.h"
 #include "link/clock.h"
 #include "link/connection.h"
+#include "ui/ports.h"
 
 namespace pellam {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "ui/messages.h"
 #include "catalogue/catalogue.h"
+#include "ui/messages.h"
 
 namespace pellam {
 

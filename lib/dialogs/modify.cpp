@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
-#include "ui/messages.h"
 #include "catalogue/catalogue.h"
 #include "dialogs/address_range.h"
+#include "ui/messages.h"
 
 namespace pellam {
 namespace {

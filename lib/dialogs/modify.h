@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/ports.h"
 #include "chips/device_session.h"
 #include "data/data_buffer.h"
+#include "ui/ports.h"
 
 namespace pellam {
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/ports.h"
 #include "catalogue/catalogue.h"
 #include "link/clock.h"
+#include "ui/ports.h"
 
 namespace pellam {
 

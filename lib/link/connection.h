@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/messages.h"
-#include "ui/ports.h"
 #include "link/bus.h"
 #include "link/clock.h"
 #include "link/device_list.h"
 #include "link/driver.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 
 namespace pellam {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/ports.h"
 #include "chips/device_session.h"
 #include "data/data_buffer.h"
 #include "fake_ports.h"
 #include "link/tracing_driver.h"
 #include "sim/simulated_bench.h"
+#include "ui/ports.h"
 
 namespace pellam::chiptest {
 

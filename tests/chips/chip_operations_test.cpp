@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "chip_bench.h"
 #include "catalogue/catalogue.h"
+#include "chip_bench.h"
 
 namespace pellam::chiptest {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "chip_bench.h"
 #include "catalogue/catalogue.h"
+#include "chip_bench.h"
 
 namespace pellam::chiptest {
 namespace {

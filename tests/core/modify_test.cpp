@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/messages.h"
 #include "catalogue/catalogue.h"
+#include "ui/messages.h"
 
 namespace pellam {
 namespace {

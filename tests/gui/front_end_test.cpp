@@ -19,8 +19,8 @@
 #include "CmpErrFrm.h"
 #include "GuiFrontEnd.h"
 #include "ProgFrm.h"
-#include "chips/device_session.h"
 #include "catalogue/catalogue.h"
+#include "chips/device_session.h"
 #include "grid/HexGrid.h"
 #include "sim/simulated_bench.h"
 

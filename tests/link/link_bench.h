@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/messages.h"
-#include "ui/ports.h"
 #include "catalogue/catalogue.h"
 #include "fake_ports.h"
 #include "link/connection.h"
 #include "link/device_list.h"
 #include "link/tracing_driver.h"
 #include "sim/simulated_bench.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
 
 namespace pellam::testing {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/ports.h"
 #include "catalogue/catalogue.h"
+#include "ui/ports.h"
 
 namespace pellam::testing {
 
