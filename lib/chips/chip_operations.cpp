@@ -70,12 +70,12 @@ int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count, 
     ProgressCaption(showProgress, kStatusReading);
     ProgressBegin(showProgress, start, end - 1);
 
-    // One frame for the whole range: the chip's address counter supplies the rest.
-    bus_.SelectChip();
-    bus_.ShiftOut(ReadCommand(row, start) & 0xFF, 8);
-    bus_.ShiftOut(static_cast<std::uint32_t>(start), ChipAt(row).addressBits);
+    // One frame for the whole range: the chip's address counter supplies the rest. Without
+    // its instruction the chip sends nothing worth keeping.
+    const bool framed = bus_.SelectChip() && bus_.ShiftOut(ReadCommand(row, start) & 0xFF, 8) &&
+                        bus_.ShiftOut(static_cast<std::uint32_t>(start), ChipAt(row).addressBits);
     int pos = start;
-    while (pos < end) {
+    while (framed && pos < end) {
         ProgressStep(showProgress, pos);
         int got = bus_.ReadBlock(destination + (pos - start), end - pos);
         pos += got;
@@ -83,9 +83,10 @@ int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count, 
             break;
         }
     }
-    bus_.DeselectChip();
+    // A frame left open would run into the next one, so an unclosed read counts nothing.
+    const bool closed = bus_.DeselectChip();
     ProgressEnd(showProgress);
-    return pos - start;
+    return closed ? pos - start : 0;
 }
 
 int ChipOperations::WordRead(int start, std::uint8_t* destination, int count, bool showProgress) {
@@ -102,11 +103,10 @@ int ChipOperations::WordRead(int start, std::uint8_t* destination, int count, bo
         if (CancelledWithText()) {
             break;
         }
-        bus_.SelectChip();
-        bus_.ShiftOut(ReadCommand(row, w), 16);
-        auto [value, complete] = bus_.ShiftInWord();
-        bus_.DeselectChip();
-        if (!complete) {
+        const bool framed = bus_.SelectChip() && bus_.ShiftOut(ReadCommand(row, w), 16);
+        auto [value, complete] = framed ? bus_.ShiftInWord() : Bus::Word{0, false};
+        const bool closed = bus_.DeselectChip();
+        if (!complete || !closed) {
             break;  // a word that did not arrive is not stored as zeros
         }
         destination[2 * (w - first)] = static_cast<std::uint8_t>(value & 0xFF);
@@ -133,13 +133,14 @@ int ChipOperations::PageWrite(int start, const std::uint8_t* source, int count, 
         }
         int n = std::min(page - a % page, remaining);
         remaining -= n;
-        bus_.WriteEnable();
-        bus_.SelectChip();
-        bus_.ShiftOut(WriteCommand(row, a) & 0xFF, 8);
-        bus_.ShiftOut(static_cast<std::uint32_t>(a), ChipAt(row).addressBits);
-        int sent = bus_.WriteBlock(source + a, n);
-        bus_.DeselectChip();  // starts the chip's write cycle
-        if (!bus_.WaitReady(kWriteTimeoutSeconds) || sent != n) {
+        bool sent = bus_.WriteEnable() && bus_.SelectChip() &&
+                    bus_.ShiftOut(WriteCommand(row, a) & 0xFF, 8) &&
+                    bus_.ShiftOut(static_cast<std::uint32_t>(a), ChipAt(row).addressBits) &&
+                    bus_.WriteBlock(source + a, n) == n;
+        sent = bus_.DeselectChip() && sent;  // starts the chip's write cycle
+        // Waited for even after a failed frame: part of it may have started a write cycle.
+        const bool ready = bus_.WaitReady(kWriteTimeoutSeconds);
+        if (!sent || !ready) {
             break;  // a page the chip did not take completely is not counted
         }
         a += n;
@@ -163,12 +164,11 @@ int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count, 
         if (CancelledWithText()) {
             break;
         }
-        bus_.SelectChip();
-        bus_.ShiftOut(WriteCommand(row, w), 16);
-        int sent = bus_.WriteBlock(source + 2 * w, 2);
-        bool ready = bus_.WaitReady(kWriteTimeoutSeconds);  // samples data-out inside the frame
-        bus_.DeselectChip();
-        if (!ready || sent != 2) {
+        const bool sent = bus_.SelectChip() && bus_.ShiftOut(WriteCommand(row, w), 16) &&
+                          bus_.WriteBlock(source + 2 * w, 2) == 2;
+        const bool ready = bus_.WaitReady(kWriteTimeoutSeconds);  // samples data-out in the frame
+        const bool closed = bus_.DeselectChip();
+        if (!sent || !ready || !closed) {
             break;
         }
     }
@@ -177,11 +177,13 @@ int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count, 
     return 2 * (w - first);
 }
 
-int ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count, bool showProgress) {
+VerifyResult ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count,
+                                        bool showProgress) {
     const int page = std::min(ChipAt(selection_.ChipRow()).page, kChunkCapacity);
     const int end = start + count;
     int differences = 0;
     bool aborted = false;
+    bool readFailed = false;
     std::array<std::uint8_t, kChunkCapacity> chunk{};
     cancelRequested_ = false;
     ProgressCaption(showProgress, kStatusChecking);
@@ -194,8 +196,11 @@ int ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count, 
             break;
         }
         int n = std::min(page, end - pos);
-        chunk.fill(0);  // bytes a short read did not deliver compare as 0, not as stale data
-        ReadChip(pos, chunk.data(), n, false);
+        // Bytes the chip did not deliver are not the chip's: nothing of a short chunk is compared.
+        if (ReadChip(pos, chunk.data(), n, false) != n) {
+            readFailed = true;
+            break;
+        }
         for (int k = 0; k < n; ++k) {
             ProgressStep(showProgress, pos);
             if (image[pos] != chunk[static_cast<std::size_t>(k)]) {
@@ -214,7 +219,7 @@ int ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count, 
     }
     ProgressEnd(showProgress);
     // The difference the user aborted at was counted but pos did not pass it.
-    return pos - start - differences + (aborted ? 1 : 0);
+    return {pos - start - differences + (aborted ? 1 : 0), readFailed};
 }
 
 }  // namespace pellam

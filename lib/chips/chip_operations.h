@@ -11,6 +11,14 @@
 
 namespace pellam {
 
+// What a compare found: `equal` bytes compared and found equal (the whole count exactly when
+// nothing differed and nothing failed), and whether it stopped at a chunk the chip did not
+// deliver in full, which is a read error and not a difference.
+struct VerifyResult {
+    int equal;
+    bool readFailed;
+};
+
 class ChipOperations {
 public:
     ChipOperations(Bus& bus, const Selection& selection, UserInterface& ui,
@@ -20,7 +28,7 @@ public:
     int ReadChip(int start, std::uint8_t* destination, int count, bool showProgress);
     // `source` and `image` are whole chip images, indexed by chip address.
     int WriteChip(int start, const std::uint8_t* source, int count, bool showProgress);
-    int VerifyChip(int start, const std::uint8_t* image, int count, bool showProgress);
+    VerifyResult VerifyChip(int start, const std::uint8_t* image, int count, bool showProgress);
 
 private:
     int StreamRead(int start, std::uint8_t* destination, int count, bool showProgress);

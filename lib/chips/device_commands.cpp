@@ -89,8 +89,13 @@ CommandOutcome DeviceCommands::WriteAndVerifyWholeChip(const DataBuffer& buffer)
 
 CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
     const int size = ChipSize();
-    int n = chips_.VerifyChip(0, buffer.data(), size, true);
-    if (n == size) {
+    VerifyResult result = chips_.VerifyChip(0, buffer.data(), size, true);
+    if (result.readFailed) {
+        connection_.ReleaseProgrammer(true);
+        ui_.RefreshView();
+        return ShortOutcome(kDataReadError);
+    }
+    if (result.equal == size) {
         connection_.ReleaseProgrammer(true);
         ui_.SetStatusText(texts_.MessageText(kDataCompareOk));
         ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
@@ -147,9 +152,11 @@ CommandOutcome DeviceCommands::WriteRange(const DataBuffer& buffer, int start, i
 
 CommandOutcome DeviceCommands::CompareRange(const DataBuffer& buffer, int start, int length) {
     return Connected([&] {
-        int n = chips_.VerifyChip(start, buffer.data(), length, true);
+        VerifyResult result = chips_.VerifyChip(start, buffer.data(), length, true);
         CommandOutcome outcome = CommandOutcome::Done;
-        if (n == length) {
+        if (result.readFailed) {
+            outcome = ShortOutcome(kDataReadError);
+        } else if (result.equal == length) {
             ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
         } else {
             outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Differences;

@@ -18,7 +18,8 @@ enum class CommandOutcome {
     Done,          // the whole range was done (for a compare: no difference)
     NotConnected,  // no programmer, or its supply could not be switched
     Cancelled,     // the user cancelled
-    Failed,        // a short read or write: the chip stopped answering or never became ready
+    Failed,        // a short read, write or compare read: the chip stopped answering or never
+                   // became ready
     Differences,   // the compare found differences or was aborted at one
 };
 

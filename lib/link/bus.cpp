@@ -112,11 +112,8 @@ Bus::Word Bus::ShiftInWord() {
 
 Bus::Word Bus::Receive(int bits) {
     int count = std::clamp(bits / 8, 1, 2);  // the value holds two bytes at most
-    connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count));
     std::array<std::uint8_t, 2> received{};  // bytes that do not arrive stay 0
-    int got = connection_.driver().Read(
-        connection_.DeviceHandle, std::span(received.data(), static_cast<std::size_t>(count)));
-    bool complete = got == count;
+    bool complete = ReceiveBytes(received.data(), count) == count;
     if (Family() == ChipFamily::Bitrev16) {
         return {static_cast<std::uint16_t>(Reverse(received[0]) | (Reverse(received[1]) << 8)),
                 complete};
@@ -125,6 +122,24 @@ Bus::Word Bus::Receive(int bits) {
         return {static_cast<std::uint16_t>((received[0] << 8) | received[1]), complete};
     }
     return {received[0], complete};
+}
+
+int Bus::ReceiveBytes(std::uint8_t* destination, int count) {
+    // Without the length the box would deliver what is left of an earlier one.
+    if (!connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count))) {
+        return 0;
+    }
+    int received = 0;
+    while (received < count) {
+        int got = connection_.driver().Read(
+            connection_.DeviceHandle,
+            std::span(destination + received, static_cast<std::size_t>(count - received)));
+        if (got <= 0) {
+            break;
+        }
+        received += got;
+    }
+    return received;
 }
 
 int Bus::WriteBlock(const std::uint8_t* source, int count) {
@@ -156,52 +171,45 @@ int Bus::ReadBlock(std::uint8_t* destination, int count) {
     if (count <= 0) {
         return 0;
     }
-    count = std::min(count, kMaxReadLength);
-    connection_.SendRequest(IOCTL_SET_READ_LENGTH, static_cast<std::uint16_t>(count));
-    int received = 0;
-    while (received < count) {
-        int got = connection_.driver().Read(
-            connection_.DeviceHandle,
-            std::span(destination + received, static_cast<std::size_t>(count - received)));
-        if (got <= 0) {
-            break;
-        }
-        received += got;
-    }
+    int received = ReceiveBytes(destination, std::min(count, kMaxReadLength));
     if (Family() == ChipFamily::Bitrev16) {
         std::transform(destination, destination + received, destination, Reverse);
     }
     return received;
 }
 
-bool Bus::IsBusy() {
+Bus::Sample Bus::SampleBusy() {
+    // A sample that could not be taken says nothing about the chip, so it is neither state.
     if (IsThreeWire(Family())) {
-        // A failed query reads as all bits set, that is ready.
-        return (connection_.QueryWord(IOCTL_GET_LINES) & kDataOutLine) == 0;
+        int lines = connection_.QueryWord(IOCTL_GET_LINES);
+        if (lines < 0) {
+            return Sample::Failed;
+        }
+        return (lines & kDataOutLine) != 0 ? Sample::Ready : Sample::Busy;
     }
-    SelectChip();
-    ShiftOut(kReadStatusInstruction, 8);
-    std::uint16_t status = ShiftIn(8);
-    DeselectChip();
-    return (status & kBusyStatusBit) != 0;
+    bool framed = SelectChip() && ShiftOut(kReadStatusInstruction, 8);
+    Word status = framed ? Receive(8) : Word{0, false};
+    bool closed = DeselectChip();
+    if (!framed || !status.complete || !closed) {
+        return Sample::Failed;
+    }
+    return (status.value & kBusyStatusBit) != 0 ? Sample::Busy : Sample::Ready;
 }
 
 bool Bus::WaitReady(int timeoutSeconds) {
     std::int64_t deadline = clock_.WallSeconds() + timeoutSeconds;
-    bool busy = IsBusy();
-    while (busy && clock_.WallSeconds() < deadline) {
-        busy = IsBusy();
+    Sample sample = SampleBusy();
+    while (sample == Sample::Busy && clock_.WallSeconds() < deadline) {
+        sample = SampleBusy();
     }
-    return !busy;
+    return sample == Sample::Ready;
 }
 
 bool Bus::SendInstructionFrame(std::uint8_t instruction) {
-    SelectChip();
-    ShiftOut(instruction, 8);
-    if (IsThreeWire(Family())) {
-        ShiftOut(0x00, 8);  // the instruction is the high byte of a 16-bit frame
-    }
-    return DeselectChip();
+    // The instruction is the high byte of a 16-bit frame on the 3-wire parts.
+    bool sent =
+        SelectChip() && ShiftOut(instruction, 8) && (!IsThreeWire(Family()) || ShiftOut(0x00, 8));
+    return DeselectChip() && sent;
 }
 
 bool Bus::WriteEnable() {

@@ -32,15 +32,22 @@ public:
     Word ShiftInWord();
     int WriteBlock(const std::uint8_t* source, int count);
     int ReadBlock(std::uint8_t* destination, int count);
+    // False when the time ran out or a busy sample could not be taken.
     bool WaitReady(int timeoutSeconds);
+    // True only when every step of the frame succeeded.
     bool WriteEnable();
     bool WriteDisable();
 
 private:
+    enum class Sample { Ready, Busy, Failed };
+
     ChipFamily Family() const;
-    bool IsBusy();
+    Sample SampleBusy();
     bool SendInstructionFrame(std::uint8_t instruction);
     Word Receive(int bits);
+    // Sets the read length and reads until `count` bytes arrived or a read delivers nothing;
+    // the count received (0 when the length could not be set).
+    int ReceiveBytes(std::uint8_t* destination, int count);
 
     Connection& connection_;
     const Selection& selection_;

@@ -100,9 +100,11 @@ bool Connection::TranslateRequest(std::uint32_t code, std::uint16_t word) {
         return SendWord(IOCTL_SET_LINES_20, images.lines);
     }
     // Only mode words without the supply bit get here, so the voltage request switches it off.
-    SendWord(IOCTL_SET_VOLTAGE, 0);
-    SendWord(IOCTL_SET_MODE_20, images.mode);
-    return SendWord(IOCTL_SET_PARAM_3, images.lines);
+    // All three go out even when one fails, so that a release still reaches the box.
+    const bool voltageSent = SendWord(IOCTL_SET_VOLTAGE, 0);
+    const bool modeSent = SendWord(IOCTL_SET_MODE_20, images.mode);
+    const bool paramSent = SendWord(IOCTL_SET_PARAM_3, images.lines);
+    return voltageSent && modeSent && paramSent;
 }
 
 bool Connection::SelectedChipIsThreeWire() const {
@@ -117,10 +119,11 @@ void Connection::PutFamilyBitsIntoModeWord() {
     }
 }
 
-void Connection::ReportPowerFailure() {
+bool Connection::PowerFailure() {
     std::string text = texts_.MessageText(kPowerControlError);
     ui_.SetStatusText(text);
     ui_.ShowMessage(text);
+    return false;
 }
 
 bool Connection::OpenProgrammer() {
@@ -140,57 +143,43 @@ bool Connection::OpenProgrammer() {
     if (CurrentModel == kBrask20) {
         return PowerUp20();
     }
-    if (SelectedChipIsThreeWire()) {
+    // Every request of the bring-up must take: a box that missed one may leave the socket
+    // unpowered or in the wrong bus mode, and the chip would answer nothing.
+    const bool threeWire = SelectedChipIsThreeWire();
+    if (threeWire) {
         LineWord |= kThreeWireLine10;
     }
     if (!SendRequest(IOCTL_SET_LINES, LineWord)) {
-        ReportPowerFailure();
-        return false;
+        return PowerFailure();
     }
     PutFamilyBitsIntoModeWord();
-    SendWord(IOCTL_SET_PARAM_2, 0);
-    SendWord(IOCTL_SET_PARAM_1, 1);
+    if (!SendWord(IOCTL_SET_PARAM_2, 0) || !SendWord(IOCTL_SET_PARAM_1, 1)) {
+        return PowerFailure();
+    }
     ModeWord |= kModeSupplyOn;
-    if (!SendRequest(IOCTL_SET_MODE, ModeWord)) {
-        ReportPowerFailure();
-        return false;
+    if (!SendRequest(IOCTL_SET_MODE, ModeWord) || (threeWire && !bus_.WriteEnable()) ||
+        !SendBusMode()) {
+        return PowerFailure();
     }
-    if (SelectedChipIsThreeWire()) {
-        bus_.WriteEnable();
-    }
-    ApplyBusMode();
     return true;
 }
 
 bool Connection::PowerUp20() {
-    bool threeWire = SelectedChipIsThreeWire();
+    const bool threeWire = SelectedChipIsThreeWire();
     LineWord = kIdleLineWord;
     ModeWord = kModeSpi;
     if (threeWire) {
         LineWord |= kThreeWireLine20;
     }
-    SendWord(IOCTL_SET_PARAM_1, 1);
-    SendWord(IOCTL_SET_PARAM_2, 0);
-    if (!SendRequest(IOCTL_SET_LINES, LineWord)) {
-        ReportPowerFailure();
-        return false;
-    }
-    SendWord(IOCTL_SET_MODE_20, (threeWire ? kMode20ThreeWire : kMode20Spi) | kMode20SupplyOn);
-    if (!SendWord(IOCTL_SET_VOLTAGE,
-                  static_cast<std::uint16_t>(VoltageCode(selection_.VoltageRow())))) {
-        ReportPowerFailure();
-        return false;
-    }
-    if (!SendWord(IOCTL_SET_PARAM_3, ModeWord)) {
-        ReportPowerFailure();
-        return false;
-    }
-    SendWord(IOCTL_SET_PARAM_4, 0);
-    SendWord(IOCTL_SET_ENABLE, 1);
-    if (threeWire) {
-        bus_.WriteEnable();
-    }
-    return true;
+    const auto mode20 =
+        static_cast<std::uint16_t>((threeWire ? kMode20ThreeWire : kMode20Spi) | kMode20SupplyOn);
+    const auto voltage = static_cast<std::uint16_t>(VoltageCode(selection_.VoltageRow()));
+    const bool up = SendWord(IOCTL_SET_PARAM_1, 1) && SendWord(IOCTL_SET_PARAM_2, 0) &&
+                    SendRequest(IOCTL_SET_LINES, LineWord) && SendWord(IOCTL_SET_MODE_20, mode20) &&
+                    SendWord(IOCTL_SET_VOLTAGE, voltage) && SendWord(IOCTL_SET_PARAM_3, ModeWord) &&
+                    SendWord(IOCTL_SET_PARAM_4, 0) && SendWord(IOCTL_SET_ENABLE, 1) &&
+                    (!threeWire || bus_.WriteEnable());
+    return up || PowerFailure();
 }
 
 bool Connection::ConnectProgrammer() {
@@ -255,15 +244,19 @@ void Connection::ApplyBusMode() {
         CurrentModel = static_cast<ProgrammerModel>(devices_.ModelAt(entry));
         openedHere = true;
     }
-    if (CurrentModel == kBrask20) {
-        SendWord(IOCTL_SET_MODE_20, SelectedChipIsThreeWire() ? kMode20ThreeWire : kMode20Spi);
-    } else {
-        PutFamilyBitsIntoModeWord();
-        SendRequest(IOCTL_SET_MODE, ModeWord);
-    }
+    SendBusMode();
     if (openedHere) {
         CloseDevice();
     }
+}
+
+bool Connection::SendBusMode() {
+    if (CurrentModel == kBrask20) {
+        return SendWord(IOCTL_SET_MODE_20,
+                        SelectedChipIsThreeWire() ? kMode20ThreeWire : kMode20Spi);
+    }
+    PutFamilyBitsIntoModeWord();
+    return SendRequest(IOCTL_SET_MODE, ModeWord);
 }
 
 void Connection::IdentifyProgrammer() {

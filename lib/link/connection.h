@@ -63,7 +63,10 @@ public:
 private:
     bool SelectedChipIsThreeWire() const;
     void PutFamilyBitsIntoModeWord();
-    void ReportPowerFailure();
+    // Shows message 10 (status text and box); false, for the caller to return.
+    bool PowerFailure();
+    // The bus mode of the selected family, to an open device; the request's success.
+    bool SendBusMode();
 
     ProgrammerDriver& driver_;
     const clDevName& devices_;

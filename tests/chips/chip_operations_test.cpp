@@ -29,7 +29,8 @@ TEST(ChipOperations, WriteThenReadBackGivesTheImageForEveryChipType) {
             EXPECT_EQ(chip.session.chips.ReadChip(0, chip.buffer->data(), size, true), size)
                 << name;
             EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.buffer->begin())) << name;
-            EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), size, false), size) << name;
+            EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), size, false).equal, size)
+                << name;
             EXPECT_TRUE(chip.ui.mismatches.empty()) << name;
             chip.Release();
         }
@@ -97,7 +98,7 @@ TEST(ChipOperations, CancelStopsEachOperationWithItsOwnText) {
                 done = chip.session.chips.WriteChip(0, blank.data(), size, true);
                 break;
             case Op::Verify:
-                done = chip.session.chips.VerifyChip(0, image.data(), size, true);
+                done = chip.session.chips.VerifyChip(0, image.data(), size, true).equal;
                 break;
         }
         EXPECT_EQ(done, c.expected) << c.chip;
@@ -197,7 +198,7 @@ TEST(ChipOperations, VerifyCountsAndReportsEachDifference) {
         }
         chip.Connect();
         const int size = chip.Size();
-        EXPECT_EQ(chip.session.chips.VerifyChip(0, buffer.data(), size, true),
+        EXPECT_EQ(chip.session.chips.VerifyChip(0, buffer.data(), size, true).equal,
                   size - static_cast<int>(c.changed.size()))
             << c.chip;
         ASSERT_EQ(chip.ui.mismatches.size(), c.changed.size()) << c.chip;
@@ -220,7 +221,7 @@ TEST(ChipOperations, AbortAtTheFirstDifferenceEndsTheCompare) {
     buffer[0x2000] ^= 1;
     chip.Connect();
     chip.ui.answerMismatch = [](int) { return false; };
-    EXPECT_EQ(chip.session.chips.VerifyChip(0x1000, buffer.data(), 0x4000, true), 0x234);
+    EXPECT_EQ(chip.session.chips.VerifyChip(0x1000, buffer.data(), 0x4000, true).equal, 0x234);
     ASSERT_EQ(chip.ui.mismatches.size(), 1u);
     EXPECT_EQ(chip.ui.mismatches[0].address, 0x1234);
     EXPECT_TRUE(chip.ui.statusTexts.empty()) << "the caller says what the abort means";
@@ -247,29 +248,27 @@ TEST(ChipOperations, BlockProtectedAreaMakesTheVerifyFail) {
     chip.ui.answerMismatch = [](int) { return false; };
     // The write does not notice; the compare does, at the first protected byte.
     EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), 4096, true), 4096);
-    EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), 4096, true), 3072);
+    EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), 4096, true).equal, 3072);
     ASSERT_EQ(chip.ui.mismatches.size(), 1u);
     EXPECT_EQ(chip.ui.mismatches[0].address, 3072);
     EXPECT_EQ(chip.ui.mismatches[0].chipByte, 0xFF);
 }
 
-TEST(ChipOperations, ShortChunkReadComparesMissingBytesAsZeroNotAsTheLastChunk) {
-    // Every chunk of this image is the same, so stale chunk bytes would compare equal.
-    ChipBench chip("25C080");
-    std::vector<std::uint8_t> image(1024);
-    for (std::size_t i = 0; i < image.size(); ++i) {
-        image[i] = static_cast<std::uint8_t>(0x40 + i % 16);
+TEST(ChipOperations, ShortChunkReadIsAReadErrorNotADifference) {
+    // The chip holds the image, so any difference reported would be invented.
+    for (const char* name : {"25C080", "AK6440"}) {
+        ChipBench chip(name);
+        const auto image = chip.Pattern();
+        chip.SetChip(image);
+        chip.Connect();
+        sim::UnitFaults faults;
+        faults.stopAfterBytes = 27;  // in the middle of the second 16-byte chunk, or of a word
+        chip.SetFaults(faults);
+        const VerifyResult result = chip.session.chips.VerifyChip(0, image.data(), 512, true);
+        EXPECT_TRUE(result.readFailed) << name;
+        EXPECT_EQ(result.equal, name[0] == '2' ? 16 : 26) << name << ": the whole chunks before it";
+        EXPECT_TRUE(chip.ui.mismatches.empty()) << name;
     }
-    chip.SetChip(image);
-    chip.Connect();
-    sim::UnitFaults faults;
-    faults.stopAfterBytes = 26;
-    chip.SetFaults(faults);
-    chip.ui.answerMismatch = [](int) { return false; };
-    EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), 1024, true), 26);
-    ASSERT_EQ(chip.ui.mismatches.size(), 1u);
-    EXPECT_EQ(chip.ui.mismatches[0].address, 26);
-    EXPECT_EQ(chip.ui.mismatches[0].chipByte, 0);
 }
 
 TEST(ChipOperations, RowOutsideTheListActsAsTheDefaultChipType) {

@@ -214,7 +214,7 @@ TEST(WholeChipCommands, UnitUnpluggedMidTransferGivesAMessage) {
     const Case cases[] = {
         {"25C1024", 40, CommandOutcome::Failed, {kReadError}, ""},
         {"BR9016", 2000, CommandOutcome::Failed, {}, kWriteError},
-        {"AK6416", 2000, CommandOutcome::Differences, {}, kCompareError},
+        {"AK6416", 2000, CommandOutcome::Failed, {kReadError}, ""},  // not differences
         {"25C256", 2000, CommandOutcome::Failed, {}, kWriteError},
     };
     for (std::size_t k = 0; k < std::size(kCommands); ++k) {

@@ -201,7 +201,7 @@ TEST(VerifyFrames, ChunksArePagesWithAShortLastChunk) {
         const auto image = chip.Pattern();
         chip.SetChip(image);
         chip.Connect();
-        EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), c.count, true), c.count);
+        EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), c.count, true).equal, c.count);
         EXPECT_EQ(chip.TakeFrames(), c.frames) << c.chip << " " << c.count;
         EXPECT_TRUE(chip.ui.mismatches.empty());
         EXPECT_EQ(chip.ui.ranges, (std::vector<std::pair<int, int>>{{0, c.count - 1}}))

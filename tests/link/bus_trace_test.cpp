@@ -69,20 +69,28 @@ TEST(BusTrace, ShiftInOrdersTheBytesByFamily) {
         const char* chip;
         int row;
         int bits;
-        std::optional<int> shortReads;
-        std::string traced;
+        sim::UnitFaults faults;
+        Lines reads;
         std::uint16_t value;
     };
+    const sim::UnitFaults none;
+    sim::UnitFaults bytewise;
+    bytewise.shortReads = 1;
+    sim::UnitFaults oneByteOnly;
+    oneByteOnly.stopAfterBytes = 1;
     // Each chip holds, at byte 0x10, what makes it send 0x12 then 0x34.
     const Case cases[] = {
-        {"25C020", k25C020, 16, std::nullopt, "read 2 -> 2 : 12 34", 0x1234},
-        {"25C020", k25C020, 8, std::nullopt, "read 1 -> 1 : 12", 0x12},
-        {"25C020", k25C020, 16, 1, "read 2 -> 1 : 12", 0x1200},
-        {"AK6420", kAk6420, 16, std::nullopt, "read 2 -> 2 : 12 34", 0x1234},
-        {"BR9010", kBr9010, 16, std::nullopt, "read 2 -> 2 : 12 34", 0x2C48},
+        {"25C020", k25C020, 16, none, {"read 2 -> 2 : 12 34"}, 0x1234},
+        {"25C020", k25C020, 8, none, {"read 1 -> 1 : 12"}, 0x12},
+        // a word that comes in two pieces is read to its end
+        {"25C020", k25C020, 16, bytewise, {"read 2 -> 1 : 12", "read 1 -> 1 : 34"}, 0x1234},
+        {"BR9010", kBr9010, 16, bytewise, {"read 2 -> 1 : 12", "read 1 -> 1 : 34"}, 0x2C48},
+        {"25C020", k25C020, 16, oneByteOnly, {"read 2 -> 1 : 12", "read 1 -> 0"}, 0x1200},
+        {"AK6420", kAk6420, 16, none, {"read 2 -> 2 : 12 34"}, 0x1234},
+        {"BR9010", kBr9010, 16, none, {"read 2 -> 2 : 12 34"}, 0x2C48},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.chip) + " " + c.traced);
+        SCOPED_TRACE(std::string(c.chip) + " " + c.reads[0]);
         LinkBench link;
         auto unit = link.Connect(UnitModel::Brask10, c.chip, c.row);
         Bytes memory = unit->ChipMemory();
@@ -91,17 +99,14 @@ TEST(BusTrace, ShiftInOrdersTheBytesByFamily) {
                                                 : Bytes{0x12, 0x34};
         std::ranges::copy(stored, memory.begin() + 0x10);
         unit->SetChipMemory(memory);
-        sim::UnitFaults faults;
-        faults.shortReads = c.shortReads;
-        unit->SetFaults(faults);
+        unit->SetFaults(c.faults);
 
         StartReadFrame(link.bus(), c.row, 0x10);
         link.TakeTrace();
         EXPECT_EQ(link.bus().ShiftIn(c.bits), c.value);
-        EXPECT_THAT(
-            link.TakeTrace(),
-            ElementsAreArray(Lines{
-                c.bits == 8 ? "ioctl 222018 in=0001 ok" : "ioctl 222018 in=0002 ok", c.traced}));
+        Lines expected{c.bits == 8 ? "ioctl 222018 in=0001 ok" : "ioctl 222018 in=0002 ok"};
+        expected.insert(expected.end(), c.reads.begin(), c.reads.end());
+        EXPECT_THAT(link.TakeTrace(), ElementsAreArray(expected));
     }
 }
 
@@ -337,18 +342,21 @@ TEST(BusTrace, WaitReadyTimesOutOnVirtualTime) {
     }
 }
 
-TEST(BusTrace, WaitReadyEndsWithTheFirstReadySample) {
+TEST(BusTrace, WaitReadyEndsAtTheFirstSampleThatIsNotBusy) {
     struct Case {
         const char* chip;
         int row;
         std::optional<std::uint32_t> failing;
         std::string lastSample;
+        bool ready;
         std::int64_t atMostUs;
     };
+    // A sample that could not be taken ends the wait as a failure, never as ready.
     const Case cases[] = {
-        {"25C020", k25C020, std::nullopt, "read 1 -> 1 : 00", 6000},
-        {"AK6420", kAk6420, std::nullopt, "ioctl 22200C out=0010 ok", 6000},
-        {"AK6420", kAk6420, IOCTL_GET_LINES, "ioctl 22200C out=0000 fail", 1000},
+        {"25C020", k25C020, std::nullopt, "read 1 -> 1 : 00", true, 6000},
+        {"AK6420", kAk6420, std::nullopt, "ioctl 22200C out=0010 ok", true, 6000},
+        {"AK6420", kAk6420, IOCTL_GET_LINES, "ioctl 22200C out=0000 fail", false, 1000},
+        {"25C020", k25C020, IOCTL_SET_READ_LENGTH, "ioctl 222018 in=0001 fail", false, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastSample);
@@ -362,19 +370,18 @@ TEST(BusTrace, WaitReadyEndsWithTheFirstReadySample) {
         StartWriteCycle(link, c.row);  // ends after the 5 ms write cycle
         link.TakeTrace();
         const std::int64_t start = link.bench.clock().NowMicroseconds();
-        EXPECT_TRUE(link.bus().WaitReady(3));
+        EXPECT_EQ(link.bus().WaitReady(3), c.ready);
         EXPECT_LE(link.bench.clock().NowMicroseconds() - start, c.atMostUs);
         Lines samples;
         std::ranges::copy_if(link.TakeTrace(), std::back_inserter(samples), [](auto& line) {
-            return line.starts_with("read ") || line.starts_with("ioctl 22200C");
+            return line.starts_with("read ") || line.starts_with("ioctl 22200C") ||
+                   line.starts_with("ioctl 222018");
         });
         ASSERT_FALSE(samples.empty());
         EXPECT_EQ(samples.back(), c.lastSample);
-        EXPECT_EQ(std::ranges::count(samples, c.lastSample), 1) << "polled on after ready";
-        if (c.failing) {
-            EXPECT_EQ(samples.size(), 1u) << "a failed query reads as ready at once";
-        } else {
-            EXPECT_GT(samples.size(), 1u) << "the chip was busy first";
+        EXPECT_EQ(std::ranges::count(samples, c.lastSample), 1) << "polled on after the end";
+        if (!c.ready) {
+            EXPECT_EQ(samples.size(), 1u) << "the first failed sample ends the wait";
         }
     }
 }
