@@ -54,6 +54,19 @@ TEST(WholeChipRead, ShortReadShowsTheReadErrorOnceAndKeepsTheBytesRead) {
     EXPECT_EQ(chip.ui.enables, 1);
 }
 
+TEST(WholeChipRead, WordsDeliveredInPiecesAreReadToTheEnd) {
+    for (const char* name : {"BR9016", "AK6440"}) {
+        ChipBench chip(name);
+        const auto image = chip.Pattern();
+        chip.SetChip(image);
+        sim::UnitFaults faults;
+        faults.shortReads = 1;
+        chip.SetFaults(faults);
+        EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Done) << name;
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.buffer->begin())) << name;
+    }
+}
+
 TEST(WholeChipRead, CancelledReadShowsNoErrorAndKeepsItsOwnText) {
     struct Case {
         const char* chip;
@@ -97,6 +110,36 @@ TEST(WholeChipWrite, ChipNeverReadyPutsTheWriteErrorInTheStatusText) {
     EXPECT_TRUE(chip.ui.messages.empty()) << "no message box for a write error";
     EXPECT_EQ(chip.ui.refreshes, 0);
     EXPECT_EQ(chip.ui.enables, 1);
+}
+
+TEST(WholeChipWrite, BusySampleThatCannotBeTakenStopsTheWrite) {
+    // No answer is not "ready": the next piece would go out during the write cycle and be lost.
+    struct Case {
+        const char* chip;
+        std::uint32_t failing;
+        int firstPiece;  // bytes the first page or word covers
+    };
+    const Case cases[] = {
+        {"25C256", IOCTL_SET_READ_LENGTH, 64},
+        {"BR9016", IOCTL_GET_LINES, 2},
+        {"AK6440", IOCTL_GET_LINES, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        ChipBench chip(c.chip);
+        const auto old = chip.Pattern(1);
+        chip.SetChip(old);
+        LoadBuffer(chip, chip.Pattern(2));
+        sim::UnitFaults faults;
+        faults.failingRequests = {c.failing};
+        chip.SetFaults(faults);
+        EXPECT_EQ(chip.session.commands.WriteWholeChip(*chip.buffer), CommandOutcome::Failed);
+        EXPECT_EQ(chip.ui.Status(), kWriteError);
+        const auto memory = chip.Chip();
+        EXPECT_TRUE(
+            std::equal(memory.begin() + c.firstPiece, memory.end(), old.begin() + c.firstPiece))
+            << "nothing after the first piece was sent";
+    }
 }
 
 TEST(WholeChipWrite, CancelLeavesAbortedAndNoWriteError) {

@@ -152,38 +152,60 @@ TEST(ConnectionTrace, FailingVoltageRequestShowsBothMessagesAndStillReleases) {
     EXPECT_FALSE(link.connection.IsDeviceOpen());
 }
 
-TEST(ConnectionTrace, EveryPowerRequestFailureReportsAndReleases) {
-    struct Case {
+TEST(ConnectionTrace, EveryBringUpRequestThatFailsReportsAndReleases) {
+    // Each request the bring-up sends, for both chip groups: a box that missed any of them may
+    // leave the socket unpowered or in the wrong bus mode.
+    struct Model {
         UnitModel model;
-        const char* chip;
-        std::uint32_t failing;
+        std::vector<std::uint32_t> requests;
     };
-    const Case cases[] = {
-        {UnitModel::Brask10, "25C020", IOCTL_SET_LINES},
-        {UnitModel::Brask10, "25C020", IOCTL_SET_MODE},
-        {UnitModel::Brask20, "25C020", IOCTL_SET_LINES_20},
-        {UnitModel::Brask20, "AK6420", IOCTL_SET_PARAM_3},
+    const Model models[] = {
+        {UnitModel::Brask10,
+         {IOCTL_SET_LINES, IOCTL_SET_PARAM_2, IOCTL_SET_PARAM_1, IOCTL_SET_MODE}},
+        {UnitModel::Brask20,
+         {IOCTL_SET_PARAM_1, IOCTL_SET_PARAM_2, IOCTL_SET_LINES_20, IOCTL_SET_MODE_20,
+          IOCTL_SET_VOLTAGE, IOCTL_SET_PARAM_3, IOCTL_SET_PARAM_4, IOCTL_SET_ENABLE}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing);
-        LinkBench link;
-        auto unit = link.Attach(c.model, 0, c.chip);
-        sim::UnitFaults faults;
-        faults.failingRequests = {c.failing};
-        unit->SetFaults(faults);
-        link.Enumerate();
-        link.selection.chipRow = c.chip[0] == 'A' ? kAk6420 : k25C020;
+    for (const Model& m : models) {
+        for (const std::uint32_t failing : m.requests) {
+            for (const int row : {k25C020, kAk6420}) {
+                const std::string chip(ChipAt(row).name);
+                SCOPED_TRACE((m.model == UnitModel::Brask10 ? "BRASK-10 " : "BRASK-20 ") + chip +
+                             " request " + std::to_string(failing));
+                LinkBench link;
+                auto unit = link.Attach(m.model, 0, chip);
+                sim::UnitFaults faults;
+                faults.failingRequests = {failing};
+                unit->SetFaults(faults);
+                link.Enumerate();
+                link.selection.chipRow = row;
 
-        EXPECT_FALSE(link.connection.ConnectProgrammer());
-        const MessageTexts& texts = link.texts;
-        EXPECT_THAT(link.ui.events,
+                EXPECT_FALSE(link.connection.ConnectProgrammer());
+                const MessageTexts& texts = link.texts;
+                EXPECT_THAT(
+                    link.ui.events,
                     ElementsAreArray(Lines{
                         Status(texts, kPowerControlError), Message(texts, kPowerControlError),
                         Status(texts, kProgrammerNotFound), Message(texts, kProgrammerNotFound)}));
-        const std::vector<std::string> trace = link.TakeTrace();
-        EXPECT_EQ(trace.back(), "close") << "released";
-        EXPECT_FALSE(unit->state().supplyOn);
-        EXPECT_FALSE(link.connection.IsDeviceOpen());
+                const std::vector<std::string> trace = link.TakeTrace();
+                EXPECT_EQ(trace.back(), "close") << "released";
+                EXPECT_FALSE(unit->state().supplyOn);
+                EXPECT_FALSE(link.connection.IsDeviceOpen());
+            }
+        }
+    }
+}
+
+TEST(ConnectionTrace, Brask20ModeWordFailsWhenAnyOfItsRequestsFails) {
+    for (const std::uint32_t failing : {IOCTL_SET_VOLTAGE, IOCTL_SET_MODE_20, IOCTL_SET_PARAM_3}) {
+        SCOPED_TRACE(failing);
+        LinkBench link;
+        auto unit = link.Connect(UnitModel::Brask20, "25C020", k25C020);
+        sim::UnitFaults faults;
+        faults.failingRequests = {failing};
+        unit->SetFaults(faults);
+        EXPECT_FALSE(link.connection.SendRequest(IOCTL_SET_MODE, 0));
+        EXPECT_EQ(link.TakeTrace().size(), 3u) << "all three still go out";
     }
 }
 
