@@ -49,7 +49,7 @@ int ShortWriteDriver::Write(DeviceHandle handle, std::span<const std::uint8_t> b
         return inner_.Write(handle, bytes);
     }
     cutWriteStartingWith.clear();
-    return inner_.Write(handle, bytes.first(bytes.size() - 1));
+    return failCut ? -1 : inner_.Write(handle, bytes.first(bytes.size() - 1));
 }
 
 ChipBench::ChipBench(std::string_view chip, sim::UnitModel model)

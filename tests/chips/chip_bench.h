@@ -21,7 +21,7 @@ using pellam::testing::FixedSelection;
 using pellam::testing::RecordingInterface;
 
 // Between the bench and the tracer: makes one chosen device write report one byte fewer than
-// it was given, having passed on only those bytes.
+// it was given, having passed on only those bytes, or fail outright, passing on nothing.
 class ShortWriteDriver final : public ProgrammerDriver {
 public:
     explicit ShortWriteDriver(ProgrammerDriver& inner) : inner_(inner) {}
@@ -37,8 +37,9 @@ public:
         return inner_.Read(handle, bytes);
     }
 
-    // The first write these bytes begin with is cut short.
+    // The first write these bytes begin with is cut short, or fails when `failCut` is set.
     std::vector<std::uint8_t> cutWriteStartingWith;
+    bool failCut = false;
 
 private:
     ProgrammerDriver& inner_;

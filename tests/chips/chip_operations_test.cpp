@@ -153,28 +153,40 @@ TEST(ChipOperations, ReadThatStopsDeliveringEndsWithTheCountSoFar) {
     }
 }
 
-TEST(ChipOperations, DeviceWriteShortOfItsBytesEndsTheWrite) {
+TEST(ChipOperations, DeviceWriteShortOrFailedEndsTheWriteAtItsPiece) {
     struct Case {
         const char* chip;
-        std::vector<std::uint8_t> cutData;  // the data write cut short
-        int expected;
+        std::vector<std::uint8_t> cutWrite;
+        bool fails;    // else it comes back one byte short
+        int expected;  // bytes written before it; the chip holds nothing after its piece
     };
     const Case cases[] = {
-        {"25C080", {0x10, 0x11, 0x12}, 16},  // second page
-        {"AK6440", {0x07, 0x06}, 6},         // word 3, high byte first
-        {"BR9010", {0x10, 0x90}, 8},         // word 4, bits reversed
+        {"25C080", {0x10, 0x11, 0x12}, false, 16},  // second page's data
+        {"AK6440", {0x07, 0x06}, false, 6},         // word 3, high byte first
+        {"BR9010", {0x10, 0x90}, false, 8},         // word 4, bits reversed
+        {"25C080", {0x00, 0x10}, true, 16},         // second page's address
+        {"25C080", {0x06}, true, 0},                // first page's write enable
+        {"AK6440", {0x07, 0x06}, true, 6},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + (c.fails ? " failed" : " short") + " at " +
+                     std::to_string(c.expected));
         ChipBench chip(c.chip);
         std::vector<std::uint8_t> image(static_cast<std::size_t>(chip.Size()));
         for (std::size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<std::uint8_t>(i);
         }
         chip.Connect();
-        chip.shortWrites.cutWriteStartingWith = c.cutData;
-        EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), chip.Size(), true), c.expected)
-            << c.chip;
-        EXPECT_TRUE(chip.shortWrites.cutWriteStartingWith.empty()) << c.chip << ": cut happened";
+        chip.shortWrites.cutWriteStartingWith = c.cutWrite;
+        chip.shortWrites.failCut = c.fails;
+        EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), chip.Size(), true), c.expected);
+        EXPECT_TRUE(chip.shortWrites.cutWriteStartingWith.empty()) << "cut happened";
+        const auto memory = chip.Chip();
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.expected, memory.begin()));
+        const int piece = ChipAt(chip.Row()).page;
+        EXPECT_TRUE(std::all_of(memory.begin() + c.expected + piece, memory.end(),
+                                [](std::uint8_t b) { return b == 0xFF; }))
+            << "written past the failed piece";
     }
 }
 
