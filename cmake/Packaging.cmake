@@ -67,6 +67,9 @@ boxes: a Qt window with a hex editor, and pellam-cli for scripts and production.
 Without the maker's driver a simulated bench stands in.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# The package installs where the programs were configured to live, so the installed program
+# knows itself (its settings go to the user's folder).
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "CloseOnSignal.h"
 #include "MainFrm.h"
 #include "PellamApplication.h"
 #include "SettingsLocation.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     pellam::PellamApplication application(argc, argv);
+    pellam::CloseWindowsOnStopSignals();
     try {
         const std::vector<std::string> arguments = Arguments();
         std::unique_ptr<pellam::HostDriver> host = OpenDriver(pellam::ParseCommandLine(arguments));

@@ -2,10 +2,12 @@
 // that needs no display.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "SettingsLocation.h"
 
@@ -72,6 +74,38 @@ TEST(ProgramHelpTest, HelpPrintsUsageAndLicenseWithoutADisplay) {
         << out.toStdString();
     EXPECT_TRUE(out.contains("free software under the GNU GPL, version 3 or later"));
     EXPECT_TRUE(program.readAllStandardError().isEmpty());
+}
+
+// A portable copy keeps its settings beside itself, and a stop signal closes the window as the
+// user would, so they are saved.
+TEST(ProgramSettingsTest, PortableCopySavesBesideItselfWhenStopped) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir dir(folder.path());
+    ASSERT_TRUE(QFile::copy(PELLAM_GUI_PROGRAM, dir.filePath("pellam")));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", dir.filePath("home"));
+    environment.remove("XDG_CONFIG_HOME");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(dir.filePath("pellam"), {"--trace", "trace.txt"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The trace file is opened after the signal handling is in place.
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(dir.filePath("trace.txt")) && !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "stopped before saving";
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile settings(dir.filePath("pellam.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(settings.readAll());
+    EXPECT_TRUE(text.contains("[Default]") && text.contains("DevIndex=1")) << text.toStdString();
+    EXPECT_FALSE(QDir(dir.filePath("home/.config/pellam")).exists());
 }
 
 }  // namespace
