@@ -61,10 +61,11 @@ set(CPACK_PACKAGE_CONTACT "Pellam USB developers <pellam@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programmer for small serial EEPROMs")
 set(CPACK_PACKAGE_DESCRIPTION "\
-Pellam USB reads, writes, verifies and edits small serial EEPROMs (25Cxxx and M95xxx
-SPI parts, BR90xx and AK64xx 3-wire parts) on TOLV BRASK-10 and BRASK-20 programmer
-boxes: a Qt window with a hex editor, and pellam-cli for scripts and production.
-Without the maker's driver a simulated bench stands in.")
+Pellam USB reads, writes, verifies and edits small serial EEPROMs
+(25Cxxx and M95xxx SPI parts, BR90xx and AK64xx 3-wire parts) on TOLV
+BRASK-10 and BRASK-20 programmer boxes: a Qt window with a hex editor,
+and pellam-cli for scripts and production. Without the maker's driver
+a simulated bench stands in.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # The package installs where the programs were configured to live, so the installed program
