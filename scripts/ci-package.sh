@@ -45,10 +45,11 @@ head -c 131072 /dev/urandom >"$work/image.bin"
 ) || fail "program/verify on the installed example bench failed"
 
 echo "== the installed window keeps its settings in the user's folder"
-mkdir "$work/home"
+mkdir "$work/home" && mkdir -m 700 "$work/run"
 # pellam closes its window on SIGTERM (and saves its settings); timeout then exits 124.
 status=0
-HOME="$work/home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/pellam || status=$?
+HOME="$work/home" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    timeout 5 /usr/bin/pellam || status=$?
 [ "$status" -eq 124 ] || fail "pellam ended with $status before it was stopped"
 grep -q '^DevIndex=1' "$work/home/.config/pellam/pellam.ini" ||
     fail "pellam did not save its settings in ~/.config/pellam/pellam.ini"
