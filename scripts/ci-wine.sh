@@ -44,7 +44,11 @@ cat >"$work/bench.ini" <<'BENCH'
 [unit BRASK-20 0]
 name = WINE-20
 chip = 25C1024
-image = chip 25C1024.bin
+image = chip ö.bin
+
+[unit BRASK-20 1]
+name = ZWEI
+chip = 25C1024
 BENCH
 head -c 131072 /dev/urandom >"$work/image ä.bin"
 
@@ -54,10 +58,16 @@ run --sim bench.ini program -q -c 25C1024 "image ä.bin"
 expect 0
 run --sim bench.ini verify -q -c 25C1024 "image ä.bin"
 expect 0
-cmp "$work/image ä.bin" "$work/chip 25C1024.bin" || fail "the simulated chip does not hold the image"
+cmp "$work/image ä.bin" "$work/chip ö.bin" || fail "the simulated chip does not hold the image"
 run --sim bench.ini read -q -c 25C1024 "read ü.bin"
 expect 0
 cmp "$work/image ä.bin" "$work/read ü.bin" || fail "the image read back differs"
+# Every unit at once: one file per unit, named after it.
+run --sim bench.ini read -q -c 25C1024 -p all "gang ü.bin"
+expect 0
+cmp "$work/image ä.bin" "$work/gang ü-WINE-20.bin" || fail "the gang read of WINE-20 differs"
+[ "$(head -c 131072 /dev/zero | tr '\0' '\377' | cmp - "$work/gang ü-ZWEI.bin" && echo erased)" ] ||
+    fail "the gang read of the erased ZWEI is not all 0xFF"
 
 run --sim bench.ini read -q -c 25C1024 -p 7 none.bin
 expect 3 "programmer 7 is not attached"
