@@ -8,6 +8,7 @@
 #include "catalogue/catalogue.h"
 #include "data/binary_file.h"
 #include "data/data_file.h"
+#include "data/file_names.h"
 #include "data/intel_hex.h"
 #include "ui/messages.h"
 
@@ -44,7 +45,7 @@ bool UseIntelHex(FileFormat format, const std::string& name) {
         case FileFormat::ByExtension:
             break;
     }
-    std::string extension = std::filesystem::path(name).extension().string();
+    std::string extension(FileExtension(name));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".hex";
@@ -67,7 +68,7 @@ bool LoadImage(const std::string& name, bool intelHex, int chipRow, const Messag
         return false;
     }
     std::error_code sizeError;
-    const auto fileSize = std::filesystem::file_size(name, sizeError);
+    const auto fileSize = std::filesystem::file_size(Utf8Path(name), sizeError);
     if (!sizeError && fileSize > static_cast<std::uintmax_t>(size)) {
         error = TooLarge(name, chipRow);
         return false;
@@ -87,7 +88,7 @@ bool SaveImage(const std::string& name, bool intelHex, int chipRow, const DataBu
 std::vector<std::string> GangOutputNames(const std::string& name,
                                          const std::vector<std::string>& unitNames,
                                          const std::vector<int>& unitIndexes) {
-    const std::filesystem::path path(name);
+    const std::filesystem::path path = Utf8Path(name);
     std::vector<std::string> parts;
     for (const std::string& unitName : unitNames) {
         parts.push_back(FileNamePart(unitName));
@@ -98,9 +99,9 @@ std::vector<std::string> GangOutputNames(const std::string& name,
         if (std::count(parts.begin(), parts.end(), part) > 1) {
             part.append("-").append(std::to_string(unitIndexes[i]));
         }
-        std::string fileName = path.stem().string();
-        fileName.append("-").append(part).append(path.extension().string());
-        names.push_back((path.parent_path() / fileName).string());
+        std::string fileName = Utf8Name(path.stem());
+        fileName.append("-").append(part).append(Utf8Name(path.extension()));
+        names.push_back(Utf8Name(path.parent_path() / Utf8Path(fileName)));
     }
     return names;
 }

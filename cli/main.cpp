@@ -1,5 +1,10 @@
 // pellam-cli: read, write, verify and program serial EEPROMs from a terminal.
 #include <CLI/CLI.hpp>
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include "cli_options.h"
 #include "cli_runner.h"
@@ -10,7 +15,8 @@ namespace {
 constexpr const char* kExitCodeHelp =
     "Exit codes: 0 success, 1 verify found differences, 2 usage error, 3 programmer not found "
     "or not powered, 4 file error, 5 chip operation failed (short read or write, time-out), "
-    "130 interrupted by Ctrl-C. With --programmer all the highest code of the units is returned.";
+    "130 interrupted by Ctrl-C. With --programmer all the highest code of the units is returned."
+    "\n\nPellam USB is free software under the GNU GPL, version 3 or later.";
 
 void AddDeviceOptions(CLI::App& command, pellam::CliOptions& options) {
     command.add_option("--chip,-c", options.chip, "chip type: name as listed by 'chips' or row")
@@ -37,6 +43,9 @@ void AddFormatOption(CLI::App& command, pellam::CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);  // the messages are UTF-8, as are arguments (see the manifest)
+#endif
     pellam::CliOptions options;
     CLI::App app{"Pellam USB: serial EEPROM programmer for TOLV BRASK-10 and BRASK-20 units."};
     app.footer(kExitCodeHelp);

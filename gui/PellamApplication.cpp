@@ -5,7 +5,9 @@
 namespace pellam {
 
 PellamApplication::PellamApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Pellam USB"));
+    // The short name names the user's settings folder (~/.config/pellam); people see the title.
+    setApplicationName(QStringLiteral("pellam"));
+    setApplicationDisplayName(QStringLiteral("Pellam USB"));
 }
 
 bool PellamApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,15 +1,47 @@
 // Pellam USB: a programmer for small serial EEPROMs.
-#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "CloseOnSignal.h"
 #include "MainFrm.h"
 #include "PellamApplication.h"
+#include "SettingsLocation.h"
 #include "app/command_line.h"
-#include "app/settings.h"
 #include "host_driver.h"
 
 namespace {
+
+// Printed without starting Qt, so it needs no display (the man page is made from it at build
+// time). "-h" keeps opening the About box.
+constexpr const char* kUsage =
+    "Usage: pellam [--sim FILE] [--trace FILE] [-h] [IMAGE]\n"
+    "\n"
+    "Pellam USB: a desktop programmer for small serial EEPROMs on TOLV BRASK-10 and BRASK-20\n"
+    "units. Without the maker's driver it runs on a simulated bench.\n"
+    "\n"
+    "Options:\n"
+    "  IMAGE         chip image loaded at start: Intel HEX if it ends in .hex, else binary\n"
+    "  --sim FILE    run on the simulated bench described in FILE\n"
+    "  --trace FILE  record every driver call in FILE\n"
+    "  -h, -?        open the About box\n"
+    "  --help        print this help and exit\n"
+    "\n"
+    "The chip type, voltage, mode and edit lock of the last run are kept in pellam.ini: in\n"
+    "~/.config/pellam/ for the installed program, beside the executable for any other copy.\n"
+    "\n"
+    "Pellam USB is free software under the GNU GPL, version 3 or later.\n";
+
+bool HelpAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<std::string> Arguments() {
     std::vector<std::string> arguments;
@@ -54,15 +86,22 @@ std::unique_ptr<pellam::HostDriver> OpenDriver(const pellam::CommandLine& comman
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (HelpAsked(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     pellam::PellamApplication application(argc, argv);
+    pellam::CloseWindowsOnStopSignals();
     try {
         const std::vector<std::string> arguments = Arguments();
         std::unique_ptr<pellam::HostDriver> host = OpenDriver(pellam::ParseCommandLine(arguments));
-        const QFileInfo executable(QCoreApplication::applicationFilePath());
+        const pellam::SettingsLocation settings = pellam::ChooseSettingsLocation(
+            QCoreApplication::applicationFilePath(), QStringLiteral(PELLAM_INSTALL_BINDIR),
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
         pellam::MainFormSetup setup;
         setup.arguments = arguments;
-        setup.settingsPath = pellam::SettingsPathForExecutable(executable.filePath().toStdString());
-        setup.executableFolder = executable.path().toStdString();
+        setup.settingsPath = settings.settingsPath.toStdString();
+        setup.executableFolder = settings.folder.toStdString();
 
         pellam::TMainForm MainForm(host->driver(), host->clock(), std::move(setup));
         MainForm.show();

@@ -5,6 +5,15 @@
 
 namespace pellam::sim {
 
+std::filesystem::path PathFromUtf8(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string Utf8Text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
                         std::vector<std::uint8_t>& contents, std::string& error) {
     std::error_code status;
@@ -12,7 +21,7 @@ ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
         if (!status) {
             return ImageLoad::Missing;
         }
-        error = "cannot reach image " + path.string() + ": " + status.message();
+        error = "cannot reach image " + Utf8Text(path) + ": " + status.message();
         return ImageLoad::Failed;
     }
     std::ifstream file(path, std::ios::binary);
@@ -24,11 +33,11 @@ ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
         bytes.resize(static_cast<std::size_t>(file.gcount()));
     }
     if (file.bad() || (!file.eof() && !file)) {
-        error = "cannot read image " + path.string();
+        error = "cannot read image " + Utf8Text(path);
         return ImageLoad::Failed;
     }
     if (bytes.size() != size) {
-        error = "image " + path.string() + " is not " + std::to_string(size) +
+        error = "image " + Utf8Text(path) + " is not " + std::to_string(size) +
                 " bytes long, the size of the chip";
         return ImageLoad::Failed;
     }
@@ -48,7 +57,7 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
         if (!file) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            error = "cannot write image " + path.string();
+            error = "cannot write image " + Utf8Text(path);
             return false;
         }
     }
@@ -57,7 +66,7 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
     if (status) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        error = "cannot replace image " + path.string() + ": " + status.message();
+        error = "cannot replace image " + Utf8Text(path) + ": " + status.message();
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bench_file.h"
+#include "image_file.h"
 
 namespace pellam::sim {
 namespace {
@@ -33,7 +34,7 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Default() {
 }
 
 std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, std::string& error) {
-    std::ifstream file(path);
+    std::ifstream file(PathFromUtf8(path));
     if (!file) {
         error = path + ": cannot open the bench file";
         return nullptr;
@@ -43,7 +44,7 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
         error = path + ": " + error;
         return nullptr;
     }
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = PathFromUtf8(path).parent_path();
     auto bench = std::make_unique<SimulatedBench>(description.timing);
     for (const UnitDescription& unitDescription : description.units) {
         auto unit = bench->Attach(unitDescription.model, unitDescription.number, "");
@@ -53,7 +54,7 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
         if (unitDescription.image.empty()) {
             continue;
         }
-        unit->SetImageFile(folder / unitDescription.image);
+        unit->SetImageFile(folder / PathFromUtf8(unitDescription.image));
         std::string imageError;
         if (!unit->LoadImage(imageError)) {
             error =

@@ -21,5 +21,7 @@ std::string_view FileExtension(std::string_view name);
 
 // A UTF-8 name as a path the file streams accept, so non-ASCII names open on Windows too.
 std::filesystem::path Utf8Path(const std::string& name);
+// And back: a path's name as UTF-8 text (a path's string() would convert it, or throw, on Windows).
+std::string Utf8Name(const std::filesystem::path& path);
 
 }  // namespace pellam

@@ -67,13 +67,14 @@ TEST(CliConvertTest, RefusedInputWritesNothing) {
     }
 }
 
-TEST(CliHelpTest, HelpListsTheExitCodes) {
+TEST(CliHelpTest, HelpListsTheExitCodesAndTheLicense) {
     TempFolder folder;
     CliRun run = RunCli(folder, {"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(run.out, HasSubstr("Exit codes: 0 success, 1 verify found differences, 2 usage "
                                    "error, 3 programmer not found or not powered, 4 file error, "
                                    "5 chip operation failed"));
+    EXPECT_THAT(run.out, HasSubstr("free software under the GNU GPL, version 3 or later"));
 }
 
 }  // namespace
