@@ -56,8 +56,10 @@ void TMainForm::LoadSettings() {
         pellam::LoadSettings(setup_.settingsPath, setup_.executableFolder, current);
 
     StartupFileName = values.startupFileName;
-    ChipType->setCurrentIndex(values.chipRow);
-    ChipTypeChange();
+    if (values.applyChipRow) {  // an ignored DevIndex sends no bus mode of its own
+        ChipType->setCurrentIndex(values.chipRow);
+        ChipTypeChange();
+    }
     (values.bitLenMode == 0 ? BitLen8 : BitLen16)->setChecked(true);
     Voltage->setCurrentIndex(values.voltageRow);
     mnDsEdit->setChecked(values.editLock);
