@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "data/code_page_932.h"
+
 namespace pellam {
 namespace {
 
@@ -58,6 +60,10 @@ std::string GridDumpText(const std::uint8_t* row) {
         dump.push_back(DumpCharacter(row[k]));
     }
     return dump;
+}
+
+std::string GridDumpDisplay(const std::uint8_t* row) {
+    return Cp932ToUtf8(GridDumpText(row), ".");
 }
 
 std::uint8_t ParseGridCell(std::string_view text, std::uint8_t previous) {

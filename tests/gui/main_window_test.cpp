@@ -269,6 +269,26 @@ TEST_F(MainWindowTest, OnlyTheHeightCanChangeAndTheWidthFollowsTheScrollBar) {
     EXPECT_EQ(window->size(), QSize(605, 216));
 }
 
+// The columns fill the grid at both widths, each wide enough for its text with Qt's grid line
+// drawn inside it, and no white band is left after the dump column.
+TEST_F(MainWindowTest, ColumnsFillTheGridAtBothWidths) {
+    bench.Attach(UnitModel::Brask10, 0, "25C1024");
+    start();
+    const HexGrid& grid = *window->Grid;
+    for (int chipRow : {10, 0}) {  // with the scroll bar, then without
+        chooseChip(chipRow);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(window->width());
+        EXPECT_EQ(grid.columnWidth(0), 50);
+        for (int column = 1; column <= 16; ++column) {
+            EXPECT_EQ(grid.columnWidth(column), 25);
+        }
+        EXPECT_GE(grid.columnWidth(17), 127);
+        EXPECT_EQ(grid.columnViewportPosition(17) + grid.columnWidth(17), grid.viewport()->width());
+    }
+    EXPECT_EQ(window->width(), 589);
+}
+
 TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     start();  // first start, no settings file
     stop();
