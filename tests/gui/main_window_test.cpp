@@ -405,6 +405,16 @@ TEST_F(MainWindowTest, EnterPressesNoCommandButtonOfAnyDialog) {
     EXPECT_GE(buttons, 15) << "every dialog's buttons were looked at";
 }
 
+// A BRASK-20 reports its name in code page 932.
+TEST_F(MainWindowTest, ProgrammerListDecodesUnitNames) {
+    bench.Attach(UnitModel::Brask20, 0, "25C020")->SetName("\xD7\xB2\xDD\x2D\x41");
+    bench.Attach(UnitModel::Brask20, 1, "25C020")->SetName("\x82\xA0\x85\x86");
+    start();
+    ASSERT_EQ(window->BRASKTYPE->count(), 2);
+    EXPECT_EQ(window->BRASKTYPE->itemText(0).toStdString(), "ﾗｲﾝ-A");
+    EXPECT_EQ(window->BRASKTYPE->itemText(1).toStdString(), "あ・");
+}
+
 TEST_F(MainWindowTest, ProgrammerListIsProbedAgainWhenOpened) {
     bench.Attach(UnitModel::Brask10, 3, "25C020");
     start();
