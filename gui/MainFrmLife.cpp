@@ -13,6 +13,7 @@
 #include "AboutFrm.h"
 #include "GuiFrontEnd.h"
 #include "MainFrm.h"
+#include "PellamApplication.h"
 #include "app/command_line.h"
 #include "app/settings.h"
 #include "app/window_size.h"
@@ -25,6 +26,7 @@ namespace pellam {
 void TMainForm::FormCreate() {
     const MessageTexts texts(
         MessageTexts::JapaneseForFileMenuCaption(mnFile->title().toStdString()));
+    PellamApplication::UseQtLanguage(texts.JapaneseText ? QLocale::Japanese : QLocale::English);
     const Selection& selection = *this;
     session_ = std::make_unique<DeviceSession>(driver_, clock_, *frontEnd_, selection, texts);
     RefreshProgrammerList();
