@@ -1,5 +1,6 @@
 #include "data/grid_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/code_page_932.h"
@@ -63,7 +64,9 @@ std::string GridDumpText(const std::uint8_t* row) {
 }
 
 std::string GridDumpDisplay(const std::uint8_t* row) {
-    return Cp932ToUtf8(GridDumpText(row), ".");
+    std::string shown = Cp932ToUtf8(GridDumpText(row), ".");
+    std::ranges::replace(shown, '\x7F', '.');  // a control code, drawn as a box otherwise
+    return shown;
 }
 
 std::uint8_t ParseGridCell(std::string_view text, std::uint8_t previous) {
