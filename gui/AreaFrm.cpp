@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "CommandButton.h"
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
 
@@ -92,14 +93,13 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
     modeLayout->addWidget(startToEnd);
     modeLayout->addWidget(startAndLength);
 
-    ReadBtn = new QPushButton(QStringLiteral("読み出し(&R)"), this);
-    ReadBtn->setObjectName("ReadBtn");
-    WriteBtn = new QPushButton(QStringLiteral("書き込み(&W)"), this);
-    WriteBtn->setObjectName("WriteBtn");
-    CmpBtn = new QPushButton(QStringLiteral("比較(&C)"), this);
-    CmpBtn->setObjectName("CmpBtn");
-    CloseBtn = new QPushButton(QStringLiteral("閉じる(&C)"), this);
-    CloseBtn->setObjectName("CloseBtn");
+    ReadBtn = CommandButton(QStringLiteral("読み出し(&R)"), "ReadBtn", this);
+    WriteBtn = CommandButton(QStringLiteral("書き込み(&W)"), "WriteBtn", this);
+    CmpBtn = CommandButton(QStringLiteral("比較(&C)"), "CmpBtn", this);
+    CloseBtn = CommandButton(QStringLiteral("閉じる(&C)"), "CloseBtn", this);
+    // Both captions carry C; two buttons on one key would only pass the focus between them, so
+    // Alt+C is left to Compare (Escape closes).
+    CloseBtn->setShortcut(QKeySequence());
     connect(ReadBtn, &QPushButton::clicked, this, &TAreaForm::ReadBtnClick);
     connect(WriteBtn, &QPushButton::clicked, this, &TAreaForm::WriteBtnClick);
     connect(CmpBtn, &QPushButton::clicked, this, &TAreaForm::CmpBtnClick);

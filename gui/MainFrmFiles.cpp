@@ -1,7 +1,14 @@
 // The main window's image commands: open, save, clear, the edit lock and the address dialogs.
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeView>
+#include <algorithm>
 
 #include "AreaFrm.h"
 #include "GuiFrontEnd.h"
@@ -29,7 +36,8 @@ constexpr FileType kSaveTypes[] = {
     {"インテルHEXフォーマット(*.HEX)", "*.hex"},
     {"バイナリデータ(*.bin)", "*.bin"},
 };
-constexpr int kOpenTypeAtFirst = 3;  // all data formats
+constexpr int kOpenTypeAtFirst = 3;         // all data formats
+constexpr QSize kFileDialogSize(720, 440);  // room for the four columns of the file list
 
 template <std::size_t n>
 QStringList NameFilters(const FileType (&types)[n]) {
@@ -63,7 +71,34 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QStringList
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilters(filters);
+    // Qt sizes the file list's columns for English samples ("128.88 GB"): in another language
+    // the size, type and date columns take what their texts need, the name the rest.
+    if (auto* files = dialog->findChild<QTreeView*>()) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column) {
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    }
+    dialog->resize(kFileDialogSize);
     return dialog;
+}
+
+// Qt gives the list of places a fixed share that cuts a longer name ("Com…"): it gets the width
+// of its longest entry, in the language the dialog now speaks.
+void FitPlaces(QFileDialog& dialog) {
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !splitter || splitter->count() != 2) {
+        return;
+    }
+    const int needed = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                       places->verticalScrollBar()->sizeHint().width();
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.value(0) < needed) {
+        splitter->setSizes({needed, std::max(sizes.value(0) + sizes.value(1) - needed, needed)});
+    }
 }
 
 }  // namespace
@@ -71,7 +106,8 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QStringList
 void TMainForm::buildFileDialogs() {
     FOpenDlg = MakeFileDialog(this, "FOpenDlg", NameFilters(kOpenTypes));
     FOpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
-    FOpenDlg->setFileMode(QFileDialog::ExistingFile);
+    // Any typed name is taken, so a missing file gets the program's own message.
+    FOpenDlg->setFileMode(QFileDialog::AnyFile);
     FOpenDlg->selectNameFilter(NameFilters(kOpenTypes)[kOpenTypeAtFirst - 1]);
 
     FSaveDlg = MakeFileDialog(this, "FSaveDlg", NameFilters(kSaveTypes));
@@ -87,12 +123,19 @@ void TMainForm::showMessage(int messageId) {
 }
 
 void TMainForm::mnOpenClick() {
+    FitPlaces(*FOpenDlg);
     if (FOpenDlg->exec() != QDialog::Accepted || FOpenDlg->selectedFiles().isEmpty()) {
         refreshView();
         return;
     }
     const QString name = FOpenDlg->selectedFiles().first();
     FOpenDlg->selectFile(name);  // offered again next time
+    const QFileInfo file(name);
+    if (!file.isFile() || !file.isReadable()) {
+        showMessage(kFileReadError);  // nothing to load: the image stays as it is
+        refreshView();
+        return;
+    }
     DataBuffer_->fill(kErasedByte);
     if (!LoadDataFile(name.toStdString(), DataBuffer_->data(), activeSize())) {
         showMessage(kFileReadError);
@@ -102,6 +145,7 @@ void TMainForm::mnOpenClick() {
 
 void TMainForm::mnSaveClick() {
     Grid->commitEdit();  // a value still being typed belongs to the image
+    FitPlaces(*FSaveDlg);
     if (FSaveDlg->exec() != QDialog::Accepted || FSaveDlg->selectedFiles().isEmpty()) {
         refreshView();
         return;

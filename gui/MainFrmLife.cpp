@@ -13,6 +13,7 @@
 #include "AboutFrm.h"
 #include "GuiFrontEnd.h"
 #include "MainFrm.h"
+#include "PellamApplication.h"
 #include "app/command_line.h"
 #include "app/settings.h"
 #include "app/window_size.h"
@@ -25,6 +26,7 @@ namespace pellam {
 void TMainForm::FormCreate() {
     const MessageTexts texts(
         MessageTexts::JapaneseForFileMenuCaption(mnFile->title().toStdString()));
+    PellamApplication::UseQtLanguage(texts.JapaneseText ? QLocale::Japanese : QLocale::English);
     const Selection& selection = *this;
     session_ = std::make_unique<DeviceSession>(driver_, clock_, *frontEnd_, selection, texts);
     RefreshProgrammerList();
@@ -56,8 +58,10 @@ void TMainForm::LoadSettings() {
         pellam::LoadSettings(setup_.settingsPath, setup_.executableFolder, current);
 
     StartupFileName = values.startupFileName;
-    ChipType->setCurrentIndex(values.chipRow);
-    ChipTypeChange();
+    if (values.applyChipRow) {  // an ignored DevIndex sends no bus mode of its own
+        ChipType->setCurrentIndex(values.chipRow);
+        ChipTypeChange();
+    }
     (values.bitLenMode == 0 ? BitLen8 : BitLen16)->setChecked(true);
     Voltage->setCurrentIndex(values.voltageRow);
     mnDsEdit->setChecked(values.editLock);

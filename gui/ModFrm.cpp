@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CommandButton.h"
 #include "catalogue/catalogue.h"
 #include "dialogs/address_range.h"
 
@@ -65,12 +66,9 @@ TModForm::TModForm(ModifyTarget target, QWidget* parent)
     Label6->setObjectName("Label6");
     WriteEdit = new QLineEdit(QStringLiteral("0000"), this);
     WriteEdit->setObjectName("WriteEdit");
-    ReadBtn = new QPushButton(QStringLiteral("読み込み(&R)"), this);
-    ReadBtn->setObjectName("ReadBtn");
-    WriteBtn = new QPushButton(QStringLiteral("書き込み(&W)"), this);
-    WriteBtn->setObjectName("WriteBtn");
-    CloseBtn = new QPushButton(QStringLiteral("閉じる(&C)"), this);
-    CloseBtn->setObjectName("CloseBtn");
+    ReadBtn = CommandButton(QStringLiteral("読み込み(&R)"), "ReadBtn", this);
+    WriteBtn = CommandButton(QStringLiteral("書き込み(&W)"), "WriteBtn", this);
+    CloseBtn = CommandButton(QStringLiteral("閉じる(&C)"), "CloseBtn", this);
 
     // Both filters work on single-byte codes: composed input would pass them by.
     for (QLineEdit* edit : {AdrEdit, WriteEdit}) {

@@ -1,6 +1,9 @@
 #include "PellamApplication.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
+#include <memory>
 
 namespace pellam {
 
@@ -25,6 +28,20 @@ void PellamApplication::ShowException(const std::exception* error) {
     const QString text = error ? QString::fromLocal8Bit(error->what())
                                : QStringLiteral("An unexpected error occurred.");
     QMessageBox::critical(nullptr, QStringLiteral("Pellam USB"), text);
+}
+
+void PellamApplication::UseQtLanguage(QLocale::Language language) {
+    static std::unique_ptr<QTranslator> translator;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+    auto loaded = std::make_unique<QTranslator>();
+    if (loaded->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded.get());
+        translator = std::move(loaded);
+    }
 }
 
 }  // namespace pellam

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <exception>
 
 namespace pellam {
@@ -15,6 +16,11 @@ public:
 
     // The box an escaped exception is shown in; also used for one that ends the start-up.
     static void ShowException(const std::exception* error);
+
+    // Qt's own texts (file dialogs, edit menus, standard buttons) in `language`, which is the
+    // language of the program's texts; a later call replaces the earlier choice. Without Qt's
+    // translation for it they stay English.
+    static void UseQtLanguage(QLocale::Language language);
 };
 
 }  // namespace pellam

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CommandButton.h"
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
 
@@ -66,10 +67,8 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
         bits->addWidget(label, 0, column, Qt::AlignCenter);
         bits->addWidget(panel, 1, column, Qt::AlignCenter);
     }
-    WriteBtn = new QPushButton(QStringLiteral("&Write"), GroupBox1);
-    WriteBtn->setObjectName("WriteBtn");
-    ReadBtn = new QPushButton(QStringLiteral("&Read"), GroupBox1);
-    ReadBtn->setObjectName("ReadBtn");
+    WriteBtn = CommandButton(QStringLiteral("&Write"), "WriteBtn", GroupBox1);
+    ReadBtn = CommandButton(QStringLiteral("&Read"), "ReadBtn", GroupBox1);
     auto* registerButtons = new QHBoxLayout;
     registerButtons->addStretch();
     registerButtons->addWidget(WriteBtn);
@@ -88,12 +87,9 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
     cbSect->addItems({QStringLiteral("セクタ１"), QStringLiteral("セクタ２"),
                       QStringLiteral("セクタ３"), QStringLiteral("セクタ４")});
     cbSect->setCurrentIndex(0);
-    SectErBtn = new QPushButton(QStringLiteral("セクタ消去"), GrSectER);
-    SectErBtn->setObjectName("SectErBtn");
-    ChipErBtn = new QPushButton(QStringLiteral("チップ消去"), GrSectER);
-    ChipErBtn->setObjectName("ChipErBtn");
-    RdIDBtn = new QPushButton(QStringLiteral("デバイスID"), GrSectER);
-    RdIDBtn->setObjectName("RdIDBtn");
+    SectErBtn = CommandButton(QStringLiteral("セクタ消去"), "SectErBtn", GrSectER);
+    ChipErBtn = CommandButton(QStringLiteral("チップ消去"), "ChipErBtn", GrSectER);
+    RdIDBtn = CommandButton(QStringLiteral("デバイスID"), "RdIDBtn", GrSectER);
     auto* eraseLayout = new QHBoxLayout(GrSectER);
     eraseLayout->addWidget(Label9);
     eraseLayout->addWidget(cbSect);

@@ -9,6 +9,4 @@ $SUDO apt-get install -y --no-install-recommends \
     qt6-base-dev libgl-dev \
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcli11-dev \
     srecord g++-mingw-w64-x86-64 \
-    fonts-noto-cjk \
-    help2man dpkg-dev file lintian desktop-file-utils appstream \
-    wine wine64
+    fonts-noto-cjk qt6-translations-l10n

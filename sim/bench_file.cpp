@@ -210,14 +210,7 @@ private:
             return true;
         }
         if (key == "name") {
-            if (!Brask20Only(key)) {
-                return false;
-            }
-            if (value.size() > static_cast<std::size_t>(kUnitNameLength)) {
-                return Fail("a unit name has at most 8 characters: '" + std::string(value) + "'");
-            }
-            unit_.name = value;
-            return true;
+            return Brask20Only(key) && Name(value);
         }
         if (key == "id") {
             std::int64_t identifier = 0;
@@ -281,6 +274,47 @@ private:
             return Fail("fail_ioctl needs at least one request code");
         }
         unit_.faults.failingRequests = std::move(codes);
+        return true;
+    }
+
+    // ASCII text, or the bytes themselves in hex between '<' and '>' (a unit reports code page
+    // 932, so "<D7 B2 DD 2D 41>" is ﾗｲﾝ-A). A text name cannot begin with '<'.
+    bool Name(std::string_view value) {
+        std::string name;
+        if (value.starts_with('<')) {
+            if (!value.ends_with('>') || !NameBytes(value.substr(1, value.size() - 2), name)) {
+                return Fail(
+                    "a unit name in bytes is up to 8 two-digit hex bytes between '<' and "
+                    "'>', e.g. <D7 B2 DD 2D 41>, not '" +
+                    std::string(value) + "'");
+            }
+        } else {
+            const bool ascii =
+                std::ranges::all_of(value, [](char c) { return c >= ' ' && c <= '~'; });
+            if (!ascii) {
+                return Fail(
+                    "a unit name as text is ASCII; give other names as bytes, e.g. "
+                    "<D7 B2 DD 2D 41>");
+            }
+            name = value;
+        }
+        if (name.size() > static_cast<std::size_t>(kUnitNameLength)) {
+            return Fail("a unit name has at most 8 characters: '" + std::string(value) + "'");
+        }
+        unit_.name = std::move(name);
+        return true;
+    }
+
+    static bool NameBytes(std::string_view text, std::string& name) {
+        for (std::string_view word : Words(text)) {
+            std::uint8_t byte = 0;
+            const auto [end, status] =
+                std::from_chars(word.data(), word.data() + word.size(), byte, 16);
+            if (word.size() != 2 || status != std::errc() || end != word.data() + word.size()) {
+                return false;
+            }
+            name.push_back(static_cast<char>(byte));
+        }
         return true;
     }
 

@@ -13,9 +13,11 @@
 namespace pellam {
 namespace {
 
-constexpr int kAddressColumnWidth = 49;
-constexpr int kByteColumnWidth = 24;
-constexpr int kDumpColumnWidth = 126;
+// The widths of the cells' text areas. Qt draws each grid line inside its cell, so a column is
+// one pixel wider. The dump column, the last, takes whatever the view has left.
+constexpr int kGridLineWidth = 1;
+constexpr int kAddressColumnWidth = 49 + kGridLineWidth;
+constexpr int kByteColumnWidth = 24 + kGridLineWidth;
 constexpr int kRowHeight = 14;
 constexpr int kFontPixelSize = 13;
 
@@ -56,7 +58,7 @@ HexGrid::HexGrid(DataBuffer& buffer, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setStretchLastSection(true);  // no white band after the dump
     horizontalHeader()->setSectionsClickable(false);
     applyColumnWidths();
     applyEditTriggers();
@@ -72,7 +74,6 @@ void HexGrid::applyColumnWidths() {
     for (int column = kGridFirstByteColumn; column <= kGridLastByteColumn; ++column) {
         horizontalHeader()->resizeSection(column, kByteColumnWidth);
     }
-    horizontalHeader()->resizeSection(kGridDumpColumn, kDumpColumnWidth);
 }
 
 void HexGrid::setActiveSize(int bytes) {

@@ -9,9 +9,7 @@
 namespace pellam {
 
 HexGridModel::HexGridModel(DataBuffer& buffer, QObject* parent)
-    : QAbstractTableModel(parent),
-      buffer_(buffer),
-      dumpDecoder_("Shift_JIS", QStringConverter::Flag::Stateless) {}
+    : QAbstractTableModel(parent), buffer_(buffer) {}
 
 void HexGridModel::setActiveSize(int bytes) {
     bytes = std::clamp(bytes - bytes % kGridBytesPerRow, kGridBytesPerRow, kDataBufferSize);
@@ -40,26 +38,6 @@ bool HexGridModel::isByteColumn(int column) {
     return column >= kGridFirstByteColumn && column <= kGridLastByteColumn;
 }
 
-QString HexGridModel::dumpText(int row) const {
-    std::string raw = GridDumpText(buffer_.data() + row * kGridBytesPerRow);
-    if (!dumpDecoder_.isValid()) {
-        return QString::fromLatin1(raw);
-    }
-    // A blank after the row gives a lead byte at its end something to fail against, so that it
-    // shows as a dot instead of vanishing.
-    raw.push_back(' ');
-    QString text =
-        dumpDecoder_.decode(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())));
-    text.chop(1);
-    // A lead byte without a valid second byte decodes to a control code: a dot like the others.
-    for (QChar& character : text) {
-        if (character.unicode() < 0x20) {
-            character = u'.';
-        }
-    }
-    return text;
-}
-
 QVariant HexGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
@@ -73,7 +51,8 @@ QVariant HexGridModel::data(const QModelIndex& index, int role) const {
                 return QString::fromLatin1(GridAddressText(row * kGridBytesPerRow));
             }
             if (column == kGridDumpColumn) {
-                return dumpText(row);
+                return QString::fromStdString(
+                    GridDumpDisplay(buffer_.data() + row * kGridBytesPerRow));
             }
             return QString::fromLatin1(GridByteText(
                 buffer_[static_cast<std::size_t>(row * kGridBytesPerRow + column - 1)]));

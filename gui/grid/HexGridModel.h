@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QStringDecoder>
 
 #include "data/data_buffer.h"
 
@@ -37,12 +36,9 @@ signals:
 
 private:
     static bool isByteColumn(int column);
-    QString dumpText(int row) const;
 
     DataBuffer& buffer_;
     int activeSize_ = 128;
-    // Stateless: a lead byte at the end of one row must not carry into the next.
-    mutable QStringDecoder dumpDecoder_;
 };
 
 }  // namespace pellam

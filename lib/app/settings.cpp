@@ -38,6 +38,7 @@ SettingsValues LoadSettings(const std::string& iniPath, const std::string& execu
     const int chipRow = file.ReadInteger(kSection, "DevIndex").value_or(kDefaultChipRow);
     if (IsValidChipRow(chipRow)) {
         values.chipRow = chipRow;
+        values.applyChipRow = true;
     }
     const int bitLenMode = file.ReadInteger(kSection, "BitLenMode").value_or(1);
     if (bitLenMode == 0 || bitLenMode == 1) {

@@ -9,8 +9,9 @@ namespace pellam {
 
 struct SettingsValues {
     int chipRow = kDefaultChipRow;
-    int bitLenMode = 1;   // 0 "8Bit", 1 "16Bit"
-    int voltageRow = -1;  // -1: no supply voltage chosen
+    bool applyChipRow = false;  // DevIndex, or its default, names a chip row to apply
+    int bitLenMode = 1;         // 0 "8Bit", 1 "16Bit"
+    int voltageRow = -1;        // -1: no supply voltage chosen
     bool editLock = false;
     std::string startupFileName;  // only ever read from the file
 };

@@ -1,6 +1,9 @@
 #include "data/grid_text.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "data/code_page_932.h"
 
 namespace pellam {
 namespace {
@@ -58,6 +61,12 @@ std::string GridDumpText(const std::uint8_t* row) {
         dump.push_back(DumpCharacter(row[k]));
     }
     return dump;
+}
+
+std::string GridDumpDisplay(const std::uint8_t* row) {
+    std::string shown = Cp932ToUtf8(GridDumpText(row), ".");
+    std::ranges::replace(shown, '\x7F', '.');  // a control code, drawn as a box otherwise
+    return shown;
 }
 
 std::uint8_t ParseGridCell(std::string_view text, std::uint8_t previous) {

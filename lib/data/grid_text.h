@@ -1,5 +1,5 @@
 // The texts the hex grid shows for the data buffer: 16 bytes per row, an address column and a
-// dump column. Texts are raw bytes; the dump is decoded as code page 932 by the widget.
+// dump column.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,12 @@ std::string GridByteText(std::uint8_t value);
 // The 17 dump bytes of the 16 bytes at row: control codes and 0xFC-0xFF as '.', a '-' between
 // the two halves, every other byte as itself.
 std::string GridDumpText(const std::uint8_t* row);
+
+// The dump as shown, in UTF-8: the 17 bytes decoded as code page 932, so a pair of bytes may show
+// as one double-width character. An undefined pair shows as "・" and a lone byte that has no
+// character (a lead byte without its second) as '.', so the dump keeps its 17 columns. DEL, a
+// control code, shows as '.' too.
+std::string GridDumpDisplay(const std::uint8_t* row);
 
 // The byte a cell's text stands for: at most two hex digits of either case after leading blanks,
 // up to the first character that is not one. A text without any digit keeps the previous byte.

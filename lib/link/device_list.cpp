@@ -2,16 +2,19 @@
 
 #include <cstring>
 
+#include "data/code_page_932.h"
+
 namespace pellam {
 namespace {
 
-// The unit's own name, or "" when the request fails or the name is empty.
+// The unit's own name in UTF-8 (it reports code page 932), or "" when the request fails or the
+// name is empty.
 std::string QueryUnitName(ProgrammerDriver& driver, DeviceHandle handle) {
     std::array<std::uint8_t, kUnitNameLength + 1> name{};  // the extra byte terminates
     if (!driver.Control(handle, IOCTL_GET_NAME, {}, std::span(name.data(), kUnitNameLength))) {
         return {};
     }
-    return std::string(reinterpret_cast<const char*>(name.data()));
+    return Cp932ToUtf8(reinterpret_cast<const char*>(name.data()));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ public:
     // BRASK-10 units by device number, then BRASK-20 units; returns Count.
     int Enumerate(ProgrammerDriver& driver);
 
-    std::string NameAt(int index) const;
+    std::string NameAt(int index) const;  // UTF-8
     std::string PathAt(int index) const;
     int ModelAt(int index) const;  // -1 when out of range
 

@@ -214,6 +214,29 @@ constexpr const char* kGang =
     "chip = 25C020\n"
     "image = c.bin\n";
 
+// A BRASK-20 reports its name in code page 932: listed in UTF-8, and chosen by it.
+TEST_F(CliDeviceTest, ListDecodesUnitNames) {
+    WriteBench(
+        "[unit BRASK-10 0]\n"
+        "[unit BRASK-20 3]\n"
+        "name = <D7 B2 DD 2D 41>\n"
+        "chip = 25C020\n"
+        "image = chip.bin\n"
+        "[unit BRASK-20 4]\n");
+    CliRun list = Run({"list"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out,
+              "0\tBRASK-10-0\tBRASK-10\t\\\\.\\TolvUsbDrvDevice0\n"
+              "1\tﾗｲﾝ-A\tBRASK-20\t\\\\.\\TolvUsb2Device3\n"
+              "2\tBRASK-20-4\tBRASK-20\t\\\\.\\TolvUsb2Device4\n");
+
+    const std::vector<std::uint8_t> contents = RandomBytes(kChipSize, 12);
+    WriteChip("chip.bin", contents);
+    CliRun read = Run({"read", "-p", "ﾗｲﾝ-A", "out.bin"});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(Chip("out.bin"), Bytes(contents));
+}
+
 TEST_F(CliDeviceTest, GangProgramsEveryUnitAndReturnsTheWorstCode) {
     WriteBench(kGang);
     const std::vector<std::uint8_t> image = RandomBytes(kChipSize, 8);

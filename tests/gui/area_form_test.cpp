@@ -299,6 +299,51 @@ TEST_F(AreaFormTest, AcceleratorTakesTheRangeBeingTyped) {
     EXPECT_TRUE(onlyRangeFrom(contents, 0x10, 0x10));
 }
 
+// Enter in a field presses no button, not even the one clicked last: one stray Enter would read
+// the chip over the edited image.
+TEST_F(AreaFormTest, EnterInAFieldStartsNoExchange) {
+    startWith("25C020", Pattern(256, 6));
+    run("CmpBtn", "00", "0F");
+    watcher.messages.clear();
+    for (int mode : {0, 1}) {
+        chooseMode(mode);
+        for (const char* name : {"StartAdr", "EndAdr", "AdrLength"}) {
+            if (!field(name)->isEnabled()) {
+                continue;
+            }
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                SCOPED_TRACE(testing::Message() << name << " mode " << mode << " key " << key);
+                field(name)->setFocus();
+                takeTrace();
+                QTest::keyClick(field(name), key);
+                QTest::qWait(50);  // a button pressed by Enter clicks a moment later
+                EXPECT_EQ(takeTrace(), "");
+                EXPECT_TRUE(onlyRangeFrom({}, 0, 0));
+                EXPECT_TRUE(area->isVisible());
+            }
+        }
+    }
+    EXPECT_TRUE(watcher.messages.empty());
+}
+
+// Compare and Close both carry C: Alt+C compares, and Escape still closes.
+TEST_F(AreaFormTest, AltCComparesAndEscapeCloses) {
+    const auto contents = Pattern(256, 7);
+    startWith("25C020", contents);
+    std::copy(contents.begin(), contents.end(), window->dataBuffer().begin());
+    EXPECT_EQ(button("CmpBtn")->text(), "比較(&C)");
+    EXPECT_EQ(button("CloseBtn")->text(), "閉じる(&C)");
+
+    field("StartAdr")->setFocus();
+    QTest::keyClick(field("StartAdr"), Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.messages.empty(); }));
+    EXPECT_EQ(watcher.messages, std::vector<std::string>{"エラーは見つかりませんでした。"});
+    EXPECT_TRUE(area->isVisible());
+
+    QTest::keyClick(field("StartAdr"), Qt::Key_Escape);
+    EXPECT_FALSE(area->isVisible());
+}
+
 TEST_F(AreaFormTest, CancelledReadKeepsWhatArrivedAndNothingDisturbsIt) {
     const auto contents = Pattern(131072, 3);
     auto unit = startWith("25C1024", contents);

@@ -93,10 +93,11 @@ TEST_F(HexGridTest, FirstStartShowsTheErasedBuffer) {
     }
     EXPECT_EQ(text(15, 0), " 000F0");
 
-    EXPECT_EQ(grid.columnWidth(0), 49);
-    EXPECT_EQ(grid.columnWidth(1), 24);
-    EXPECT_EQ(grid.columnWidth(16), 24);
-    EXPECT_EQ(grid.columnWidth(17), 126);
+    // Each a pixel wider than its text area, for the grid line Qt draws inside the cell.
+    EXPECT_EQ(grid.columnWidth(0), 50);
+    EXPECT_EQ(grid.columnWidth(1), 25);
+    EXPECT_EQ(grid.columnWidth(16), 25);
+    EXPECT_GE(grid.columnWidth(17), 127);
     EXPECT_EQ(grid.rowHeight(0), 14);
     EXPECT_EQ(grid.rowHeight(15), 14);
     EXPECT_EQ(grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -123,7 +124,9 @@ TEST_F(HexGridTest, ChipSizesSetRowsAndChecksumWithoutTouchingTheBuffer) {
         ASSERT_EQ(checksums.count(), 1);
         EXPECT_EQ(checksums.at(0).at(0).toString().toStdString(), c.checksum);
         EXPECT_EQ(grid.hasVerticalScrollBar(), c.scrollBar);
-        EXPECT_EQ(grid.columnWidth(17), 126);
+        QCoreApplication::processEvents();  // the scroll bar comes or goes
+        EXPECT_EQ(grid.columnViewportPosition(17) + grid.columnWidth(17), grid.viewport()->width())
+            << "the dump column fills the grid";
     }
     EXPECT_EQ(buffer[0x10000], 0x00);
 }
@@ -289,11 +292,45 @@ TEST_F(HexGridTest, DumpDecodesShiftJis) {
     std::copy(std::begin(row), std::end(row), buffer.begin());
     buffer[0x1F] = 0x82;  // a lead byte ending a row pairs with nothing of the next row
     buffer[0x20] = 0xA0;
+    const std::uint8_t undefinedPairs[] = {0x85, 0x86, 0xEB, 0xEC};
+    std::copy(std::begin(undefinedPairs), std::end(undefinedPairs), buffer.begin() + 0x38);
     grid.refresh();
     // 0xFB is a lead byte; with '-' after it, it cannot be shown and stays a dot.
     EXPECT_EQ(text(0, 17), "あｱA. ~.-.....ﾟ09");
     EXPECT_EQ(text(1, 17), "........-........");
     EXPECT_EQ(text(2, 17), "........-........");
+    EXPECT_EQ(text(3, 17), "........-・・....") << "an undefined pair shows as one wide dot";
+}
+
+// The leftmost column of `image` inside `area` that holds a dark pixel: where drawn text begins.
+int FirstInkColumn(const QImage& image, const QRect& area) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+// Typing into a cell must not make its digits jump sideways.
+TEST_F(HexGridTest, EditorTextLinesUpWithTheCellText) {
+    buffer[0x21] = 0x40;
+    grid.refresh();
+    const QModelIndex index = cell(2, 2);
+    const QRect rect = grid.visualRect(index);
+    const int cellInk = FirstInkColumn(grid.viewport()->grab().toImage(), rect);
+    ASSERT_GE(cellInk, rect.left());
+
+    select(2, 2);
+    grid.edit(index);
+    ASSERT_NE(editor(), nullptr);
+    editor()->deselect();
+    editor()->setCursorPosition(editor()->text().size());  // the cursor after the digits
+    const QImage edited = editor()->grab().toImage();
+    const int editorInk = FirstInkColumn(edited, edited.rect()) + editor()->geometry().left();
+    EXPECT_EQ(editorInk, cellInk);
 }
 
 // Nothing may walk all rows: a grid of 8193 rows repaints, scrolls and moves its selection about

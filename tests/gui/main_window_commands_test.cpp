@@ -1,10 +1,16 @@
 // The whole-chip commands and the image commands of the real main window over a simulated bench:
 // what lands in the grid and on the chip, what the user is told, and that nothing can disturb a
 // running command.
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QUrl>
 
 #include "AreaFrm.h"
@@ -300,6 +306,67 @@ TEST_F(MainWindowCommandsTest, OpenAndSaveThroughTheirDialogs) {
     window->dataBuffer()[0] = 0x42;
     window->mnOpen->trigger();
     EXPECT_EQ(window->dataBuffer()[0], 0x42);
+}
+
+// Qt's own texts speak the program's language, the file list shows its columns whole, and a
+// typed name of a missing file ends in the program's own message with the image kept.
+TEST_F(MainWindowCommandsTest, OpenDialogSpeaksJapaneseAndAMissingFileKeepsTheImage) {
+    start();
+    const auto contents = Pattern(256, 9);
+    putIntoBuffer(contents);
+    writeFile(path("small.bin"), std::string(10, '\x01'));
+    int shown = 0;
+    watcher.otherModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        if (++shown > 1) {  // still open after the missing name: leave
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder.path());
+        auto* files = dialog->findChild<QTreeView*>();
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }));
+        QTest::qWait(50);  // the file system model fills in sizes and types
+        EXPECT_NE(dialog->findChild<QLabel*>("lookInLabel")->text(), "Look in:");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        EXPECT_NE(buttons->button(QDialogButtonBox::Cancel)->text(), "Cancel");
+        EXPECT_FALSE(files->horizontalScrollBar()->isVisible());
+        QHeaderView* header = files->header();
+        for (int column = 1; column < header->count(); ++column) {
+            SCOPED_TRACE(
+                header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+            for (int row = 0; row < files->model()->rowCount(files->rootIndex()); ++row) {
+                const QModelIndex cell = files->model()->index(row, column, files->rootIndex());
+                EXPECT_GE(header->sectionSize(column), files->sizeHintForIndex(cell).width())
+                    << cell.data().toString().toStdString();
+            }
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        }
+
+        auto* places = dialog->findChild<QListView*>("sidebar");
+        ASSERT_NE(places, nullptr);
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            const QModelIndex place = places->model()->index(row, 0);
+            EXPECT_LE(places->sizeHintForIndex(place).width(), places->viewport()->width())
+                << place.data().toString().toStdString();
+        }
+
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        name->setText(QStringLiteral("missing.bin"));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    };
+    window->mnOpen->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(watcher.messages,
+              std::vector<std::string>{"ファイルの読み込みでエラーが発生しました。"});
+    EXPECT_EQ(image(256), contents) << "nothing was loaded over the image";
+
+    // The edit fields' own menu too.
+    const std::unique_ptr<QMenu> menu(
+        window->ModForm->findChild<QLineEdit*>("AdrEdit")->createStandardContextMenu());
+    EXPECT_NE(menu->actions().value(0)->text(), "&Undo");
 }
 
 TEST_F(MainWindowCommandsTest, ClearAndEditLock) {

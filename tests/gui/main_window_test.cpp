@@ -269,6 +269,26 @@ TEST_F(MainWindowTest, OnlyTheHeightCanChangeAndTheWidthFollowsTheScrollBar) {
     EXPECT_EQ(window->size(), QSize(605, 216));
 }
 
+// The columns fill the grid at both widths, each wide enough for its text with Qt's grid line
+// drawn inside it, and no white band is left after the dump column.
+TEST_F(MainWindowTest, ColumnsFillTheGridAtBothWidths) {
+    bench.Attach(UnitModel::Brask10, 0, "25C1024");
+    start();
+    const HexGrid& grid = *window->Grid;
+    for (int chipRow : {10, 0}) {  // with the scroll bar, then without
+        chooseChip(chipRow);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(window->width());
+        EXPECT_EQ(grid.columnWidth(0), 50);
+        for (int column = 1; column <= 16; ++column) {
+            EXPECT_EQ(grid.columnWidth(column), 25);
+        }
+        EXPECT_GE(grid.columnWidth(17), 127);
+        EXPECT_EQ(grid.columnViewportPosition(17) + grid.columnWidth(17), grid.viewport()->width());
+    }
+    EXPECT_EQ(window->width(), 589);
+}
+
 TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     start();  // first start, no settings file
     stop();
@@ -324,6 +344,75 @@ TEST_F(MainWindowTest, ChipTypeChangeSendsTheBusModeAndSetsGridAndMenu) {
     const std::string blinked = takeTrace();
     EXPECT_NE(blinked.find("ioctl 222008 in=0048 ok"), std::string::npos);
     EXPECT_TRUE(blinked.ends_with("ioctl 222008 in=0008 ok\nclose\n")) << blinked;
+}
+
+// The settings' chip row sends its bus mode only when it names a row; the start-up's own chip
+// type change always sends one.
+TEST_F(MainWindowTest, IgnoredDevIndexSendsNoBusModeOfItsOwn) {
+    bench.Attach(UnitModel::Brask10, 0, "25C020");
+    const std::string busMode =
+        "open \\\\.\\TolvUsbDrvDevice0 ok\nioctl 222008 in=0008 ok\nclose\n";
+    struct Case {
+        const char* devIndex;
+        int chipRow;
+        int busModes;
+    };
+    const Case cases[] = {{"-1", 1, 1}, {"29", 1, 1}, {"0x7FFFFFFF", 1, 1}, {"3", 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.devIndex);
+        writeFile(settingsPath(), std::string("[Default]\r\nDevIndex=") + c.devIndex + "\r\n");
+        start();
+        EXPECT_EQ(window->ChipType->currentIndex(), c.chipRow);
+        const std::string trace = takeTrace();
+        const std::string afterProbe = trace.substr(trace.find("open \\\\.\\TolvUsb2Device9"));
+        std::string expected;
+        for (int i = 0; i < c.busModes; ++i) {
+            expected += busMode;
+        }
+        EXPECT_EQ(afterProbe.substr(afterProbe.find('\n') + 1), expected);
+        stop();
+    }
+}
+
+// Enter presses no button of a dialog but the OK kind of the compare-error dialog and the About
+// box and the OK of the special functions, which start nothing.
+TEST_F(MainWindowTest, EnterPressesNoCommandButtonOfAnyDialog) {
+    start();
+    const std::pair<QWidget*, const char*> mayTakeEnter[] = {
+        {window->AboutForm, "BitBtn1"},
+        {window->CmpErrForm, "BitBtn1"},
+        {window->CmpErrForm, "BitBtn2"},
+        {window->StatusForm, "OkBtn"},
+    };
+    const QWidget* dialogs[] = {window->AboutForm,  window->ModForm,  window->ProgForm,
+                                window->CmpErrForm, window->AreaForm, window->StatusForm};
+    int buttons = 0;
+    for (const QWidget* dialog : dialogs) {
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            SCOPED_TRACE(dialog->metaObject()->className() + std::string(" ") +
+                         button->objectName().toStdString());
+            ++buttons;
+            const bool allowed = std::any_of(
+                std::begin(mayTakeEnter), std::end(mayTakeEnter), [&](const auto& entry) {
+                    return entry.first == dialog && button->objectName() == entry.second;
+                });
+            if (!allowed) {
+                EXPECT_FALSE(button->autoDefault());
+                EXPECT_FALSE(button->isDefault());
+            }
+        }
+    }
+    EXPECT_GE(buttons, 15) << "every dialog's buttons were looked at";
+}
+
+// A BRASK-20 reports its name in code page 932.
+TEST_F(MainWindowTest, ProgrammerListDecodesUnitNames) {
+    bench.Attach(UnitModel::Brask20, 0, "25C020")->SetName("\xD7\xB2\xDD\x2D\x41");
+    bench.Attach(UnitModel::Brask20, 1, "25C020")->SetName("\x82\xA0\x85\x86");
+    start();
+    ASSERT_EQ(window->BRASKTYPE->count(), 2);
+    EXPECT_EQ(window->BRASKTYPE->itemText(0).toStdString(), "ﾗｲﾝ-A");
+    EXPECT_EQ(window->BRASKTYPE->itemText(1).toStdString(), "あ・");
 }
 
 TEST_F(MainWindowTest, ProgrammerListIsProbedAgainWhenOpened) {

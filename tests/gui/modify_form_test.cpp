@@ -178,6 +178,30 @@ TEST_F(ModifyFormTest, WordWriteGoesIntoGridAndChip) {
     EXPECT_TRUE(watcher.messages.empty());
 }
 
+// A value confirmed with Enter is neither written nor overwritten by a read of the chip's byte:
+// Enter presses no button, not even the one clicked last.
+TEST_F(ModifyFormTest, EnterInAFieldStartsNoExchange) {
+    auto unit = startWith("25C020", Pattern(256, 8));
+    click("ReadBtn");
+    type("AdrEdit", "20");
+    type("WriteEdit", "5A");
+    for (const char* name : {"AdrEdit", "WriteEdit"}) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(testing::Message() << name << " key " << key);
+            field(name)->setFocus();
+            takeTrace();
+            QTest::keyClick(field(name), key);
+            QTest::qWait(50);  // a button pressed by Enter clicks a moment later
+            EXPECT_EQ(takeTrace(), "");
+            EXPECT_EQ(window->dataBuffer()[0x20], 0x11);
+            EXPECT_EQ(text("WriteEdit"), "5A");
+            EXPECT_TRUE(modify->isVisible());
+        }
+    }
+    EXPECT_EQ(unit->ChipMemory(), Pattern(256, 8));
+    EXPECT_TRUE(watcher.messages.empty());
+}
+
 TEST_F(ModifyFormTest, RefusedAddressKeepsWhatTheUserTyped) {
     startWith("BR9016", Pattern(2048));
     type("AdrEdit", "3");

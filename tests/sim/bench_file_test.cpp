@@ -83,6 +83,9 @@ name_fails = true
 id = 0xBEEF
 
 [unit BRASK-20 1]
+
+[unit BRASK-20 2]
+name = <D7 B2 dd 2D 41>
 )"),
                                       error);
     ASSERT_NE(bench, nullptr) << error;
@@ -116,6 +119,10 @@ id = 0xBEEF
     ASSERT_TRUE(bench->Control(bench->Open(Brask20Path(9)), IOCTL_GET_NAME, {}, name));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data()), 6), "LINE-A");
 
+    ASSERT_TRUE(bench->Control(bench->Open(Brask20Path(2)), IOCTL_GET_NAME, {}, name));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data()), 6),
+              std::string("\xD7\xB2\xDD\x2D\x41\0", 6));
+
     const auto empty = bench->Unit(UnitModel::Brask20, 1);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->chipName(), "");
@@ -136,6 +143,12 @@ TEST_F(BenchFileTest, BadFilesAreRefusedWithTheLine) {
          "line 3: BRASK-10 1 is already described on line 1"},
         {"[unit BRASK-20 0]\nchip = 25C021\n", "line 2: unknown chip '25C021'"},
         {"[unit BRASK-20 0]\nname = NINECHARS\n", "line 2: a unit name has at most 8 characters"},
+        {"[unit BRASK-20 0]\nname = <41 42 43 44 45 46 47 48 49>\n",
+         "line 2: a unit name has at most 8 characters"},
+        {"[unit BRASK-20 0]\nname = <D7 B2 DD\n", "line 2: a unit name in bytes is up to 8"},
+        {"[unit BRASK-20 0]\nname = <D7B2>\n", "line 2: a unit name in bytes is up to 8"},
+        {"[unit BRASK-20 0]\nname = <D7 XY>\n", "line 2: a unit name in bytes is up to 8"},
+        {"[unit BRASK-20 0]\nname = \xEF\xBE\x97\n", "line 2: a unit name as text is ASCII"},
         {"[unit BRASK-10 0]\nname = X\n", "line 2: 'name' applies to BRASK-20 units only"},
         {"[unit BRASK-10 0]\nname_fails = 1\n", "line 2: 'name_fails' applies to BRASK-20"},
         {"[unit BRASK-10 0]\nchip = 25C020\nid = 0x1234\n", "line 1: BRASK-10 0: id applies only"},
