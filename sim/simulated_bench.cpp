@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "bench_file.h"
@@ -20,7 +21,7 @@ SimulatedBench::SimulatedBench(const BenchTiming& timing) : timing_(timing) {}
 SimulatedBench::~SimulatedBench() {
     for (const auto& unit : slots_) {
         if (unit) {
-            SaveImage(*unit);
+            SaveImage(*unit, false);
         }
     }
 }
@@ -64,9 +65,13 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
     return bench;
 }
 
-std::shared_ptr<SimulatedUnit>& SimulatedBench::Slot(UnitModel model, int number) {
+std::size_t SimulatedBench::SlotIndex(UnitModel model, int number) {
     const int offset = model == UnitModel::Brask10 ? 0 : kUnitsPerModel;
-    return slots_[static_cast<std::size_t>(offset + number)];
+    return static_cast<std::size_t>(offset + number);
+}
+
+std::shared_ptr<SimulatedUnit>& SimulatedBench::Slot(UnitModel model, int number) {
+    return slots_[SlotIndex(model, number)];
 }
 
 std::shared_ptr<SimulatedUnit> SimulatedBench::Attach(UnitModel model, int number,
@@ -98,7 +103,7 @@ void SimulatedBench::Detach(UnitModel model, int number) {
     }
     if (unit) {
         unit->Unplug();
-        SaveImage(*unit);
+        SaveImage(*unit, true);
     }
 }
 
@@ -110,44 +115,67 @@ std::shared_ptr<SimulatedUnit> SimulatedBench::Unit(UnitModel model, int number)
     return const_cast<SimulatedBench*>(this)->Slot(model, number);
 }
 
-std::shared_ptr<SimulatedUnit> SimulatedBench::UnitFor(DeviceHandle handle) const {
+std::shared_ptr<SimulatedUnit> SimulatedBench::UnitFor(DeviceHandle handle,
+                                                       VirtualClock*& timeline) {
     std::lock_guard lock(mutex_);
     const auto found = handles_.find(handle);
-    return found == handles_.end() ? nullptr : found->second;
+    if (found == handles_.end()) {
+        timeline = &clock_.Current();
+        return nullptr;
+    }
+    timeline = &clock_.Enter(found->second.slot);
+    return found->second.unit;
 }
 
-void SimulatedBench::Spend(int bytesMoved) {
+void SimulatedBench::Spend(VirtualClock& timeline, int bytesMoved) {
     const std::int64_t bytes = std::max(bytesMoved, 0);
     driverCalls_.fetch_add(1);
     bytes_.fetch_add(static_cast<std::uint64_t>(bytes));
-    clock_.Advance(
+    timeline.Advance(
         std::max(kShortestCallUs, timing_.transferLatencyUs + bytes * timing_.byteTimeUs));
 }
 
-void SimulatedBench::SaveImage(SimulatedUnit& unit) {
+void SimulatedBench::SetSaveFailureHandler(std::function<void(const std::string& error)> handler) {
+    std::lock_guard lock(mutex_);
+    saveFailureHandler_ = std::move(handler);
+}
+
+void SimulatedBench::SaveImage(SimulatedUnit& unit, bool toHandler) {
     std::string error;
-    if (!unit.SaveImageIfChanged(error)) {
-        // Close has no way to report; the chip keeps its contents and the next close retries.
+    if (unit.SaveImageIfChanged(error)) {
+        return;
+    }
+    // The chip keeps its contents and stays marked changed, so the next close tries again.
+    std::function<void(const std::string&)> handler;
+    if (toHandler) {
+        std::lock_guard lock(mutex_);
+        handler = saveFailureHandler_;
+    }
+    if (handler) {
+        handler(error);
+    } else {
         std::cerr << "simulated bench: " << error << '\n';
     }
 }
 
 DeviceHandle SimulatedBench::Open(const std::string& path) {
+    std::optional<std::size_t> slot;
     std::shared_ptr<SimulatedUnit> unit;
-    for (int number = 0; number <= kMaxDeviceNumber && !unit; ++number) {
-        if (path == Brask10Path(number)) {
-            unit = Unit(UnitModel::Brask10, number);
-        } else if (path == Brask20Path(number)) {
-            unit = Unit(UnitModel::Brask20, number);
+    for (int number = 0; number <= kMaxDeviceNumber && !slot; ++number) {
+        for (const UnitModel model : {UnitModel::Brask10, UnitModel::Brask20}) {
+            if (path == (model == UnitModel::Brask10 ? Brask10Path(number) : Brask20Path(number))) {
+                slot = SlotIndex(model, number);
+                unit = Unit(model, number);
+            }
         }
     }
-    Spend(0);
+    Spend(slot ? clock_.Enter(*slot) : clock_.Current(), 0);
     if (!unit || !unit->Open()) {
         return kInvalidHandle;
     }
     std::lock_guard lock(mutex_);
     const DeviceHandle handle = nextHandle_++;
-    handles_.emplace(handle, std::move(unit));
+    handles_.emplace(handle, OpenHandle{std::move(unit), *slot});
     return handle;
 }
 
@@ -159,32 +187,35 @@ void SimulatedBench::Close(DeviceHandle handle) {
         if (found == handles_.end()) {
             return;
         }
-        unit = std::move(found->second);
+        unit = std::move(found->second.unit);
         handles_.erase(found);
     }
     driverCalls_.fetch_add(1);
-    SaveImage(*unit);
+    SaveImage(*unit, true);
 }
 
 bool SimulatedBench::Control(DeviceHandle handle, std::uint32_t code,
                              std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-    const auto unit = UnitFor(handle);
-    const bool done = unit && unit->Control(code, in, out, clock_.NowMicroseconds());
-    Spend(0);
+    VirtualClock* timeline = nullptr;
+    const auto unit = UnitFor(handle, timeline);
+    const bool done = unit && unit->Control(code, in, out, timeline->NowMicroseconds());
+    Spend(*timeline, 0);
     return done;
 }
 
 int SimulatedBench::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
-    const auto unit = UnitFor(handle);
-    const int written = unit ? unit->Write(bytes, clock_.NowMicroseconds()) : -1;
-    Spend(written);
+    VirtualClock* timeline = nullptr;
+    const auto unit = UnitFor(handle, timeline);
+    const int written = unit ? unit->Write(bytes, timeline->NowMicroseconds()) : -1;
+    Spend(*timeline, written);
     return written;
 }
 
 int SimulatedBench::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
-    const auto unit = UnitFor(handle);
-    const int received = unit ? unit->Read(bytes, clock_.NowMicroseconds()) : -1;
-    Spend(received);
+    VirtualClock* timeline = nullptr;
+    const auto unit = UnitFor(handle, timeline);
+    const int received = unit ? unit->Read(bytes, timeline->NowMicroseconds()) : -1;
+    Spend(*timeline, received);
     return received;
 }
 
