@@ -40,11 +40,11 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
         return nullptr;
     }
     BenchDescription description;
-    if (!ParseBenchDescription(file, description, error)) {
+    if (!ParseBenchDescription(file, std::filesystem::path(path).parent_path(), description,
+                               error)) {
         error = path + ": " + error;
         return nullptr;
     }
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     auto bench = std::make_unique<SimulatedBench>(description.timing);
     for (const UnitDescription& unitDescription : description.units) {
         auto unit = bench->Attach(unitDescription.model, unitDescription.number, "");
@@ -54,7 +54,7 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
         if (unitDescription.image.empty()) {
             continue;
         }
-        unit->SetImageFile(folder / unitDescription.image);
+        unit->SetImageFile(unitDescription.imagePath);
         std::string imageError;
         if (!unit->LoadImage(imageError)) {
             error =
