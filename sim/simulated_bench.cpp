@@ -19,9 +19,10 @@ constexpr std::int64_t kShortestCallUs = 1;
 SimulatedBench::SimulatedBench(const BenchTiming& timing) : timing_(timing) {}
 
 SimulatedBench::~SimulatedBench() {
+    saveFailureHandler_ = nullptr;  // whoever set it may be gone by now
     for (const auto& unit : slots_) {
         if (unit) {
-            SaveImage(*unit, false);
+            SaveImage(*unit);
         }
     }
 }
@@ -103,7 +104,7 @@ void SimulatedBench::Detach(UnitModel model, int number) {
     }
     if (unit) {
         unit->Unplug();
-        SaveImage(*unit, true);
+        SaveImage(*unit);
     }
 }
 
@@ -115,16 +116,25 @@ std::shared_ptr<SimulatedUnit> SimulatedBench::Unit(UnitModel model, int number)
     return const_cast<SimulatedBench*>(this)->Slot(model, number);
 }
 
-std::shared_ptr<SimulatedUnit> SimulatedBench::UnitFor(DeviceHandle handle,
-                                                       VirtualClock*& timeline) {
+std::optional<std::size_t> SimulatedBench::SlotOfPath(const std::string& path) {
+    for (int number = 0; number <= kMaxDeviceNumber; ++number) {
+        if (path == Brask10Path(number)) {
+            return SlotIndex(UnitModel::Brask10, number);
+        }
+        if (path == Brask20Path(number)) {
+            return SlotIndex(UnitModel::Brask20, number);
+        }
+    }
+    return std::nullopt;
+}
+
+SimulatedBench::Call SimulatedBench::CallOn(DeviceHandle handle) {
     std::lock_guard lock(mutex_);
     const auto found = handles_.find(handle);
     if (found == handles_.end()) {
-        timeline = &clock_.Current();
-        return nullptr;
+        return {nullptr, clock_.Current()};
     }
-    timeline = &clock_.Enter(found->second.slot);
-    return found->second.unit;
+    return {found->second.unit, clock_.Enter(found->second.slot)};
 }
 
 void SimulatedBench::Spend(VirtualClock& timeline, int bytesMoved) {
@@ -140,14 +150,14 @@ void SimulatedBench::SetSaveFailureHandler(std::function<void(const std::string&
     saveFailureHandler_ = std::move(handler);
 }
 
-void SimulatedBench::SaveImage(SimulatedUnit& unit, bool toHandler) {
+void SimulatedBench::SaveImage(SimulatedUnit& unit) {
     std::string error;
     if (unit.SaveImageIfChanged(error)) {
         return;
     }
     // The chip keeps its contents and stays marked changed, so the next close tries again.
     std::function<void(const std::string&)> handler;
-    if (toHandler) {
+    {
         std::lock_guard lock(mutex_);
         handler = saveFailureHandler_;
     }
@@ -159,17 +169,13 @@ void SimulatedBench::SaveImage(SimulatedUnit& unit, bool toHandler) {
 }
 
 DeviceHandle SimulatedBench::Open(const std::string& path) {
-    std::optional<std::size_t> slot;
-    std::shared_ptr<SimulatedUnit> unit;
-    for (int number = 0; number <= kMaxDeviceNumber && !slot; ++number) {
-        for (const UnitModel model : {UnitModel::Brask10, UnitModel::Brask20}) {
-            if (path == (model == UnitModel::Brask10 ? Brask10Path(number) : Brask20Path(number))) {
-                slot = SlotIndex(model, number);
-                unit = Unit(model, number);
-            }
-        }
-    }
+    const std::optional<std::size_t> slot = SlotOfPath(path);
     Spend(slot ? clock_.Enter(*slot) : clock_.Current(), 0);
+    std::shared_ptr<SimulatedUnit> unit;
+    if (slot) {
+        std::lock_guard lock(mutex_);
+        unit = slots_[*slot];
+    }
     if (!unit || !unit->Open()) {
         return kInvalidHandle;
     }
@@ -191,31 +197,28 @@ void SimulatedBench::Close(DeviceHandle handle) {
         handles_.erase(found);
     }
     driverCalls_.fetch_add(1);
-    SaveImage(*unit, true);
+    SaveImage(*unit);
 }
 
 bool SimulatedBench::Control(DeviceHandle handle, std::uint32_t code,
                              std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-    VirtualClock* timeline = nullptr;
-    const auto unit = UnitFor(handle, timeline);
-    const bool done = unit && unit->Control(code, in, out, timeline->NowMicroseconds());
-    Spend(*timeline, 0);
+    const auto [unit, timeline] = CallOn(handle);
+    const bool done = unit && unit->Control(code, in, out, timeline.NowMicroseconds());
+    Spend(timeline, 0);
     return done;
 }
 
 int SimulatedBench::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
-    VirtualClock* timeline = nullptr;
-    const auto unit = UnitFor(handle, timeline);
-    const int written = unit ? unit->Write(bytes, timeline->NowMicroseconds()) : -1;
-    Spend(*timeline, written);
+    const auto [unit, timeline] = CallOn(handle);
+    const int written = unit ? unit->Write(bytes, timeline.NowMicroseconds()) : -1;
+    Spend(timeline, written);
     return written;
 }
 
 int SimulatedBench::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
-    VirtualClock* timeline = nullptr;
-    const auto unit = UnitFor(handle, timeline);
-    const int received = unit ? unit->Read(bytes, timeline->NowMicroseconds()) : -1;
-    Spend(*timeline, received);
+    const auto [unit, timeline] = CallOn(handle);
+    const int received = unit ? unit->Read(bytes, timeline.NowMicroseconds()) : -1;
+    Spend(timeline, received);
     return received;
 }
 

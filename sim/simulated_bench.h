@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,13 +76,20 @@ private:
         std::size_t slot;
     };
 
+    // A call on a handle: its unit (nullptr when the handle is unknown) and the timeline the
+    // call runs on, which becomes the calling thread's.
+    struct Call {
+        std::shared_ptr<SimulatedUnit> unit;
+        VirtualClock& timeline;
+    };
+
     static std::size_t SlotIndex(UnitModel model, int number);
+    static std::optional<std::size_t> SlotOfPath(const std::string& path);
     std::shared_ptr<SimulatedUnit>& Slot(UnitModel model, int number);
-    // The handle's unit (nullptr when the handle is unknown) and the timeline its call runs on.
-    std::shared_ptr<SimulatedUnit> UnitFor(DeviceHandle handle, VirtualClock*& timeline);
+    Call CallOn(DeviceHandle handle);
     // Counts a finished call and moves its timeline on by its duration.
     void Spend(VirtualClock& timeline, int bytesMoved);
-    void SaveImage(SimulatedUnit& unit, bool toHandler);
+    void SaveImage(SimulatedUnit& unit);
 
     const BenchTiming timing_;
     BenchClock clock_;
