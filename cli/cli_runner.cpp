@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -232,6 +233,35 @@ bool ChooseUnits(const CliOptions& options, const clDevName& programmers, std::v
     return false;
 }
 
+// Collects, while a command runs, the chip images the bench could not save: a change that
+// never reached its image fails the command.
+class ImageSaveFailures {
+public:
+    explicit ImageSaveFailures(HostDriver& host) : host_(host) {
+        host_.OnImageSaveFailure([this](const std::string& error) {
+            std::lock_guard lock(mutex_);
+            errors_.push_back(error);
+        });
+    }
+    ~ImageSaveFailures() { host_.OnImageSaveFailure(nullptr); }
+    ImageSaveFailures(const ImageSaveFailures&) = delete;
+    ImageSaveFailures& operator=(const ImageSaveFailures&) = delete;
+
+    // Prints every failure; the command's code, or a file error when there was one.
+    ExitCode Report(const MessageTexts& texts, ExitCode code) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& error : errors_) {
+            PrintError(texts.MessageText(kFileWriteError) + " " + error);
+        }
+        return errors_.empty() ? code : std::max(code, kExitFileError);
+    }
+
+private:
+    HostDriver& host_;
+    std::mutex mutex_;
+    std::vector<std::string> errors_;
+};
+
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
     std::string error;
@@ -249,8 +279,10 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         PrintError(programmers.Count == 0 ? job.texts.MessageText(kProgrammerNotFound) : error);
         return kExitNoProgrammer;
     }
+    ImageSaveFailures saveFailures(host);
     if (options.programmer != "all") {
-        return RunOnUnit(host, programmers, job, {units.front(), "", options.file});
+        return saveFailures.Report(
+            job.texts, RunOnUnit(host, programmers, job, {units.front(), "", options.file}));
     }
     std::vector<std::string> names;
     for (int index : units) {
@@ -267,7 +299,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    return *std::max_element(codes.begin(), codes.end());
+    return saveFailures.Report(job.texts, *std::max_element(codes.begin(), codes.end()));
 }
 
 }  // namespace

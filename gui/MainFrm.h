@@ -71,6 +71,9 @@ public:
     DeviceSession& session() { return *session_; }
     // The status texts of device commands (panel 0).
     QString statusText() const;
+    // A chip change the simulated bench could not save is lost: the reason is shown once the
+    // running command is over.
+    void reportImageSaveFailure(const std::string& error);
     bool Activated = false;
 
     // Controls, named as the handlers refer to them.

@@ -17,7 +17,8 @@ namespace {
 
 // A name beside the target that no file has yet, so a save never touches a stranger's file.
 std::optional<fs::path> UnusedTemporaryPath(const fs::path& target) {
-    static std::mt19937 generator{std::random_device{}()};
+    // One generator per thread: gang units save their files at the same time.
+    static thread_local std::mt19937 generator{std::random_device{}()};
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08X.tmp", static_cast<unsigned>(generator()));
