@@ -30,6 +30,8 @@ public:
         bool complete;
     };
     Word ShiftInWord();
+    // ShiftIn of 8 or 16 bits that also tells whether every byte arrived.
+    Word Receive(int bits);
     int WriteBlock(const std::uint8_t* source, int count);
     int ReadBlock(std::uint8_t* destination, int count);
     bool WaitReady(int timeoutSeconds);
@@ -40,7 +42,6 @@ private:
     ChipFamily Family() const;
     bool IsBusy();
     bool SendInstructionFrame(std::uint8_t instruction);
-    Word Receive(int bits);
 
     Connection& connection_;
     const Selection& selection_;
