@@ -124,6 +124,30 @@ TEST_F(CliFunctionTest, SectorEraseClearsExactlyItsSector) {
     EXPECT_EQ(quiet.err, "") << "--quiet leaves out the texts of an erase that went well";
 }
 
+// The bench keeps the status bits with the chip, as a real part does, so they hold from one run
+// to the next.
+TEST_F(CliFunctionTest, ProtectBitsSetByStatusHoldUntilLifted) {
+    WriteBench(kBigChipWithImage);
+    const std::string image = Bytes(RandomBytes(kBigChip, 35));
+    folder.WriteFile("image.bin", image);
+
+    CliRun protect = Run({"-c", "25C1024", "status", "--bp", "3", "--srwd", "1"});
+    ASSERT_EQ(protect.exitCode, 0) << protect.err;
+    EXPECT_EQ(protect.out, "status=8C SRWD=1 BP1=1 BP0=1 WEL=0 WIP=0 protected=00000-1FFFF\n");
+    EXPECT_EQ(Run({"-c", "25C1024", "program", "--max-diff", "0", "image.bin"}).exitCode, 1);
+    CliRun erase = Run({"-c", "25C1024", "erase", "--sector", "1"});
+    EXPECT_EQ(erase.exitCode, 5);
+    EXPECT_THAT(erase.err, HasSubstr("ブロックプロテクトされているため消去できません。"));
+    EXPECT_TRUE(Chip("big.bin") == std::string(kBigChip, '\xFF')) << "the chip is still erased";
+
+    CliRun lift = Run({"-c", "25C1024", "status", "--set", "0"});
+    ASSERT_EQ(lift.exitCode, 0) << lift.err;
+    EXPECT_EQ(lift.out, "status=00 SRWD=0 BP1=0 BP0=0 WEL=0 WIP=0 protected=none\n");
+    CliRun program = Run({"-c", "25C1024", "program", "image.bin"});
+    EXPECT_EQ(program.exitCode, 0) << program.err;
+    EXPECT_TRUE(Chip("big.bin") == image);
+}
+
 TEST_F(CliFunctionTest, BlankCountsWhatIsNotFF) {
     WriteBench(kBigChipWithImage);
     folder.WriteFile("big.bin", Bytes(RandomBytes(kBigChip, 32)));
