@@ -278,9 +278,17 @@ bool CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts
             return true;
         case CliCommand::Modify:
             return CheckModifyArguments(options, texts, request, error);
-        default:
-            return true;
+        case CliCommand::Blank:  // its range is checked with the other commands' ranges
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Read:
+        case CliCommand::Write:
+        case CliCommand::Verify:
+        case CliCommand::Program:
+        case CliCommand::Convert:
+            break;
     }
+    return true;
 }
 
 FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console,
@@ -310,9 +318,16 @@ FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console
             return RunModify(run, selection, image);
         case CliCommand::Blank:
             return RunBlank(run, image);
-        default:
-            return {kExitUsage, ""};
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Read:
+        case CliCommand::Write:
+        case CliCommand::Verify:
+        case CliCommand::Program:
+        case CliCommand::Convert:
+            break;
     }
+    return {kExitUsage, ""};
 }
 
 }  // namespace pellam
