@@ -5,6 +5,7 @@
 
 #include "AreaFrm.h"
 #include "GuiFrontEnd.h"
+#include "ImageEditor.h"
 #include "MainFrm.h"
 #include "ModFrm.h"
 #include "chips/device_session.h"
@@ -124,6 +125,7 @@ void TMainForm::mnClearClick() {
 void TMainForm::mnDsEditClick() {
     const bool locked = mnDsEdit->isChecked();
     Grid->setEditLocked(locked);
+    Editor->setEditLocked(locked);
     StatusPanel2->setText(locked ? QString::fromUtf8(kEditLockText) : QString());
 }
 

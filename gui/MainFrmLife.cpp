@@ -12,6 +12,7 @@
 
 #include "AboutFrm.h"
 #include "GuiFrontEnd.h"
+#include "ImageEditor.h"
 #include "MainFrm.h"
 #include "app/command_line.h"
 #include "app/settings.h"
@@ -144,6 +145,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
     Grid->commitEdit();
     LoadDataFile(urls.first().toLocalFile().toStdString(), DataBuffer_->data(), activeSize());
     refreshView();
+    Editor->history().record(ImageStep::FileDropped);
 }
 
 bool TMainForm::commandRunning() const {
