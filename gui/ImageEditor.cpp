@@ -54,12 +54,10 @@ ImageEditor::ImageEditor(ImageEditorLinks links, QObject* parent)
     mnFill = item("mnFill", QStringLiteral("フィル(&L)..."), {}, &ImageEditor::fill);
     mnFind = item("mnFind", QStringLiteral("検索(&F)..."), QKeySequence(Qt::CTRL | Qt::Key_F),
                   &ImageEditor::openFind);
-    mnFindNext = item("mnFindNext", QStringLiteral("次を検索(&N)"), QKeySequence(Qt::Key_F3), {});
-    connect(mnFindNext, &QAction::triggered, this, [this] { findAgain(SearchDirection::Forward); });
+    mnFindNext = item("mnFindNext", QStringLiteral("次を検索(&N)"), QKeySequence(Qt::Key_F3),
+                      &ImageEditor::findNext);
     mnFindPrevious = item("mnFindPrevious", QStringLiteral("前を検索(&V)"),
-                          QKeySequence(Qt::SHIFT | Qt::Key_F3), {});
-    connect(mnFindPrevious, &QAction::triggered, this,
-            [this] { findAgain(SearchDirection::Backward); });
+                          QKeySequence(Qt::SHIFT | Qt::Key_F3), &ImageEditor::findPrevious);
     mnGoTo = item("mnGoTo", QStringLiteral("アドレスへ移動(&G)..."),
                   QKeySequence(Qt::CTRL | Qt::Key_G), &ImageEditor::goTo);
 
@@ -210,6 +208,15 @@ void ImageEditor::openFind() {
     FindForm->FindText->selectAll();
 }
 
+void ImageEditor::findNext() {
+    findAgain(SearchDirection::Forward);
+}
+
+void ImageEditor::findPrevious() {
+    findAgain(SearchDirection::Backward);
+}
+
+// With nothing to search for yet, the dialog asks for it.
 void ImageEditor::findAgain(SearchDirection direction) {
     if (FindForm->FindText->text().isEmpty()) {
         openFind();

@@ -66,6 +66,8 @@ private:
     void paste();
     void fill();
     void openFind();
+    void findNext();
+    void findPrevious();
     void findAgain(SearchDirection direction);
     void search(SearchDirection direction);
     std::optional<std::vector<std::uint8_t>> searchPattern();

@@ -77,6 +77,8 @@ void TMainForm::SaveSettings() {
 TMainForm::~TMainForm() {
     session_->connection.ReleaseProgrammer(false);
     SaveSettings();
+    // It follows the grid's selection into the image, which goes before the widgets do.
+    delete Editor;
 }
 
 bool TMainForm::event(QEvent* event) {
