@@ -4,10 +4,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <set>
 
 #include "AreaFrm.h"
@@ -168,6 +172,60 @@ TEST_F(ImageEditorTest, RangeReadAndModifyWriteAreStepsOfTheirOwn) {
     editor().mnUndo->trigger();
     EXPECT_EQ(image(256), std::vector<std::uint8_t>(256, 0x11));
     EXPECT_FALSE(editor().mnUndo->isEnabled());
+}
+
+// A file opened and a file dropped are steps of their own; the open's clear is part of its step.
+TEST_F(ImageEditorTest, FileOpenedAndFileDroppedAreStepsOfTheirOwn) {
+    startEditing("25C020", 0x11);
+    const std::string file = path("half.bin");
+    writeFile(file, std::string(128, '\x5A'));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint inside = window->Grid->geometry().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(buffer()[0xFF], 0xFF) << "a binary file shorter than the chip";
+    EXPECT_EQ(undoCaption(), "元に戻す(&U) ファイルのドロップ");
+
+    window->dataBuffer()[0] = 0x00;  // by hand, so that the open's clear has work to do
+    window->Editor->history().startHere();
+    watcher.otherModal = [&](QWidget& modal) {
+        auto& dialog = static_cast<QFileDialog&>(modal);
+        dialog.selectFile(QString::fromStdString(file));
+        static_cast<QDialog&>(dialog).accept();
+    };
+    window->mnOpen->trigger();
+    EXPECT_EQ(buffer()[0], 0x5A);
+    EXPECT_EQ(undoCaption(), "元に戻す(&U) ファイルを開く");
+    editor().mnUndo->trigger();
+    EXPECT_EQ(buffer()[0], 0x00);
+    EXPECT_EQ(buffer()[0xFF], 0xFF);
+}
+
+// Undo, paste and fill wait while a read runs; the read is then one step like any other.
+TEST_F(ImageEditorTest, NothingChangesTheImageWhileADeviceCommandRuns) {
+    startEditing("25C256", 0x11);
+    typeCells(0, "22");
+    QGuiApplication::clipboard()->setText("33 33");
+    bool tried = false;
+    duringCommand([&] {
+        tried = true;
+        for (QAction* item : editor().imageChangingActions()) {
+            EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        }
+        editor().mnUndo->activate(QAction::Trigger);
+        QTest::keyClick(window->Grid, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(window->Grid, Qt::Key_V, Qt::ControlModifier);
+    });
+    window->mnRead->trigger();
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(image(32768), Pattern(32768, 3));
+    EXPECT_TRUE(editor().mnUndo->isEnabled());
+    editor().mnUndo->trigger();
+    EXPECT_EQ(buffer()[0], 0x22);
+    EXPECT_EQ(buffer()[1], 0x11);
 }
 
 TEST_F(ImageEditorTest, FindsHexAndTextOnwardsAndBackwardsWrappingWithAStatusText) {
