@@ -28,10 +28,6 @@ QAction* Separator(QObject* parent) {
     return separator;
 }
 
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
-
 }  // namespace
 
 ImageEditor::ImageEditor(ImageEditorLinks links, QObject* parent)
@@ -80,7 +76,7 @@ ImageEditor::ImageEditor(ImageEditorLinks links, QObject* parent)
     connect(&stack, &QUndoStack::canRedoChanged, mnRedo, &QAction::setEnabled);
     connect(&history_, &ImageHistory::restored, this, [this](const QString& text) {
         links_.grid.refresh();
-        links_.ui.SetStatusText(Utf8(text));
+        links_.ui.SetStatusText(text.toStdString());
     });
 
     // Paste and fill are steps of their own, recorded once their handlers have run.
@@ -159,17 +155,19 @@ void ImageEditor::paste() {
     }
     links_.grid.commitEdit();
     const std::optional<std::vector<std::uint8_t>> bytes =
-        ParseHexBytes(Utf8(QGuiApplication::clipboard()->text()));
+        ParseHexBytes(QGuiApplication::clipboard()->text().toStdString());
     if (!bytes) {
         links_.ui.ShowMessage(
-            Utf8(QStringLiteral("貼り付けるテキストが16進数ではありません（例: 01 02 03）。")));
+            QStringLiteral("貼り付けるテキストが16進数ではありません（例: 01 02 03）。")
+                .toStdString());
         return;
     }
     const int start = links_.grid.currentAddress();
     if (bytes->size() > static_cast<std::size_t>(chipSize() - start)) {
         links_.ui.ShowMessage(
-            Utf8(QStringLiteral("貼り付けるデータ（%1 バイト）がデバイスの終わりを越えます。")
-                     .arg(bytes->size())));
+            (QStringLiteral("貼り付けるデータ（%1 バイト）がデバイスの終わりを越えます。")
+                 .arg(bytes->size()))
+                .toStdString());
         return;
     }
     std::copy(bytes->begin(), bytes->end(), links_.buffer.begin() + start);
@@ -187,9 +185,9 @@ void ImageEditor::fill() {
     if (FillForm->exec() != QDialog::Accepted) {
         return;
     }
-    const auto start = ParseHexNumber(Utf8(FillForm->StartAdr->text()));
-    const auto length = ParseHexNumber(Utf8(FillForm->AdrLength->text()));
-    const auto value = ParseHexNumber(Utf8(FillForm->FillValue->text()));
+    const auto start = ParseHexNumber(FillForm->StartAdr->text().toStdString());
+    const auto length = ParseHexNumber(FillForm->AdrLength->text().toStdString());
+    const auto value = ParseHexNumber(FillForm->FillValue->text().toStdString());
     if (!start || !length || !value || *start < 0 || *length < 1 ||
         std::int64_t{*start} + *length > chipSize()) {
         links_.showMessage(kAddressRangeError);
@@ -228,10 +226,11 @@ void ImageEditor::findAgain(SearchDirection direction) {
 std::optional<std::vector<std::uint8_t>> ImageEditor::searchPattern() {
     const QString text = FindForm->FindText->text();
     if (FindForm->FindMode->currentIndex() == TFindForm::HexBytes) {
-        std::optional<std::vector<std::uint8_t>> bytes = ParseHexBytes(Utf8(text));
+        std::optional<std::vector<std::uint8_t>> bytes = ParseHexBytes(text.toStdString());
         if (!bytes) {
             links_.ui.ShowMessage(
-                Utf8(QStringLiteral("検索するデータが16進数ではありません（例: A5 5A）。")));
+                QStringLiteral("検索するデータが16進数ではありません（例: A5 5A）。")
+                    .toStdString());
         }
         return bytes;
     }
@@ -239,7 +238,8 @@ std::optional<std::vector<std::uint8_t>> ImageEditor::searchPattern() {
     QStringEncoder encoder("Shift_JIS");
     const QByteArray encoded = encoder.encode(text);
     if (!encoder.isValid() || encoder.hasError() || encoded.isEmpty()) {
-        links_.ui.ShowMessage(Utf8(QStringLiteral("シフトJISで表せない文字は検索できません。")));
+        links_.ui.ShowMessage(
+            QStringLiteral("シフトJISで表せない文字は検索できません。").toStdString());
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(encoded.begin(), encoded.end());
@@ -263,15 +263,16 @@ void ImageEditor::search(SearchDirection direction) {
         FindBytes(links_.buffer.data(), chipSize(), *pattern, from, direction);
     if (!hit) {
         links_.ui.SetStatusText(
-            Utf8(QStringLiteral("見つかりません: %1").arg(FindForm->FindText->text())));
+            (QStringLiteral("見つかりません: %1").arg(FindForm->FindText->text())).toStdString());
         return;
     }
     links_.ui.SetStatusText("");
     links_.grid.selectBytes(hit->address, length);
     if (hit->wrapped) {
-        links_.ui.SetStatusText(Utf8(direction == SearchDirection::Forward
-                                         ? QStringLiteral("先頭に戻って検索しました")
-                                         : QStringLiteral("末尾に戻って検索しました")));
+        links_.ui.SetStatusText((direction == SearchDirection::Forward
+                                     ? QStringLiteral("先頭に戻って検索しました")
+                                     : QStringLiteral("末尾に戻って検索しました"))
+                                    .toStdString());
     }
 }
 
@@ -288,7 +289,7 @@ void ImageEditor::goTo() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    const std::optional<std::int32_t> address = ParseHexNumber(Utf8(dialog.textValue()));
+    const std::optional<std::int32_t> address = ParseHexNumber(dialog.textValue().toStdString());
     if (!address || *address < 0 || *address >= chipSize()) {
         links_.showMessage(kAddressRangeError);
         return;
@@ -315,7 +316,7 @@ QString ImageEditor::selectionText() const {
 void ImageEditor::showSelection() {
     const QString text = selectionText();
     if (!text.isEmpty()) {
-        links_.ui.SetStatusText(Utf8(text));
+        links_.ui.SetStatusText(text.toStdString());
     } else if (!shownSelection_.isEmpty() && links_.statusText() == shownSelection_) {
         links_.ui.SetStatusText("");
     }

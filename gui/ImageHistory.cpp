@@ -18,13 +18,13 @@ QString StepName(ImageStep step) {
         case ImageStep::FileDropped:
             return QStringLiteral("ファイルのドロップ");
         case ImageStep::ChipRead:
-            return QStringLiteral("デバイスの読み出し（バッファのみ）");
+            return QStringLiteral("デバイス読み出し（バッファのみ）");
         case ImageStep::RangeRead:
-            return QStringLiteral("領域の読み出し（バッファのみ）");
+            return QStringLiteral("領域読み出し（バッファのみ）");
         case ImageStep::ModifyRead:
-            return QStringLiteral("モディファイの読み込み（バッファのみ）");
+            return QStringLiteral("モディファイ読込（バッファのみ）");
         case ImageStep::ModifyWrite:
-            return QStringLiteral("モディファイの書き込み（バッファのみ）");
+            return QStringLiteral("モディファイ書込（バッファのみ）");
         case ImageStep::Paste:
             return QStringLiteral("貼り付け");
         case ImageStep::Fill:
@@ -53,11 +53,10 @@ bool ChipTookPart(ImageStep step) {
 }
 
 QString RestoredText(bool undone, ImageStep step) {
-    QString text =
-        (undone ? QStringLiteral("元に戻しました: %1") : QStringLiteral("やり直しました: %1"))
-            .arg(StepName(step));
+    QString text = (undone ? QStringLiteral("取り消し: %1") : QStringLiteral("やり直し: %1"))
+                       .arg(StepName(step));
     if (ChipTookPart(step)) {
-        text += QStringLiteral("　デバイスの内容は変わりません");
+        text += QStringLiteral("　デバイスはそのまま");
     }
     return text;
 }

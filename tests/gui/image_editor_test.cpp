@@ -115,7 +115,7 @@ TEST_F(ImageEditorTest, ClearThenUndoRestoresAnEditedImageByteForByte) {
     goToCell(0);
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(buffer() == edited);
-    EXPECT_EQ(status(), "元に戻しました: バッファのクリア");
+    EXPECT_EQ(status(), "取り消し: バッファのクリア");
     EXPECT_EQ(cellText(2, 1), "12") << "the grid shows the image again";
 
     press(Qt::Key_Y, Qt::ControlModifier);
@@ -140,14 +140,15 @@ TEST_F(ImageEditorTest, AWholeChipReadThenUndoRestoresTheImageNotTheChip) {
     const auto contents = Pattern(32768, 3);
     clickToolButton(window->sbRead);
     ASSERT_EQ(image(32768), contents);
-    EXPECT_EQ(undoCaption(), "元に戻す(&U) デバイスの読み出し（バッファのみ）");
+    EXPECT_EQ(undoCaption(), "元に戻す(&U) デバイス読み出し（バッファのみ）");
 
     chooseChip(FindChipRow("25C020"));  // the history outlives a change of chip type
     chooseChip(FindChipRow("25C256"));
     editor().mnUndo->trigger();
     EXPECT_EQ(image(32768), std::vector<std::uint8_t>(32768, 0x11));
-    EXPECT_EQ(status(),
-              "元に戻しました: デバイスの読み出し（バッファのみ）　デバイスの内容は変わりません");
+    EXPECT_EQ(status(), "取り消し: デバイス読み出し（バッファのみ）　デバイスはそのまま");
+    EXPECT_LE(window->StatusPanel0->sizeHint().width(), window->StatusPanel0->width())
+        << "the text shows whole";
     EXPECT_EQ(unit->ChipMemory(), contents);
     editor().mnRedo->trigger();
     EXPECT_EQ(image(32768), contents);
@@ -158,13 +159,13 @@ TEST_F(ImageEditorTest, RangeReadAndModifyWriteAreStepsOfTheirOwn) {
     auto unit = startEditing("25C020", 0x11);
     window->AreaForm->findChild<QPushButton*>("ReadBtn")->click();
     ASSERT_EQ(image(256), Pattern(256, 3));
-    EXPECT_EQ(undoCaption(), "元に戻す(&U) 領域の読み出し（バッファのみ）");
+    EXPECT_EQ(undoCaption(), "元に戻す(&U) 領域読み出し（バッファのみ）");
 
     window->mnModify->trigger();
     window->ModForm->findChild<QLineEdit*>("WriteEdit")->setText("A5");
     window->ModForm->findChild<QPushButton*>("WriteBtn")->click();
     ASSERT_EQ(buffer()[0], 0xA5);
-    EXPECT_EQ(undoCaption(), "元に戻す(&U) モディファイの書き込み（バッファのみ）");
+    EXPECT_EQ(undoCaption(), "元に戻す(&U) モディファイ書込（バッファのみ）");
 
     editor().mnUndo->trigger();
     EXPECT_EQ(buffer()[0], Pattern(256, 3)[0]);
