@@ -31,6 +31,7 @@ inline constexpr char kEditLockText[] = "編集不可";
 class DeviceSession;
 class GuiFrontEnd;
 class HexGrid;
+class ImageEditor;
 class TAboutForm;
 class TAreaForm;
 class TCmpErrForm;
@@ -80,7 +81,7 @@ public:
     QToolBar* ToolBar;
     QAction *sbOpen, *sbSave, *sbRead, *sbWrite, *sbCompare, *VWriteBtn, *sbModify, *sbReadWrite,
         *sbFill;
-    QMenu *mnFile, *mnTool, *mnHelp;
+    QMenu *mnFile, *mnEdit, *mnTool, *mnHelp;
     QAction *mnOpen, *mnSave, *mnExit;
     QAction *mnRead, *mnWrite, *mnCheck, *mnVWrite, *mnModify, *mnAWrite, *mnStatus, *mnClear,
         *mnDsEdit;
@@ -94,6 +95,7 @@ public:
     QRadioButton *BitLen8, *BitLen16;
     QComboBox* Voltage;
     HexGrid* Grid;
+    ImageEditor* Editor;  // the Edit menu, the grid's right-click menu and the image's history
     QLabel *StatusPanel0, *StatusPanel1, *StatusPanel2;
     QFileDialog *FOpenDlg, *FSaveDlg;
 
@@ -125,6 +127,7 @@ private:
     void buildStatusBar();
     void buildFileDialogs();
     void createDialogs();
+    void recordImageChanges();
     QList<QWidget*> guardedWidgets() const;
     QList<QAction*> guardedActions() const;
 

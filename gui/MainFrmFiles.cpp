@@ -12,6 +12,7 @@
 
 #include "AreaFrm.h"
 #include "GuiFrontEnd.h"
+#include "ImageEditor.h"
 #include "MainFrm.h"
 #include "ModFrm.h"
 #include "chips/device_session.h"
@@ -168,6 +169,7 @@ void TMainForm::mnClearClick() {
 void TMainForm::mnDsEditClick() {
     const bool locked = mnDsEdit->isChecked();
     Grid->setEditLocked(locked);
+    Editor->setEditLocked(locked);
     StatusPanel2->setText(locked ? QString::fromUtf8(kEditLockText) : QString());
 }
 
