@@ -81,8 +81,10 @@ void TMainForm::SaveSettings() {
 TMainForm::~TMainForm() {
     session_->connection.ReleaseProgrammer(false);
     SaveSettings();
-    // It follows the grid's selection into the image, which goes before the widgets do.
+    // The grid, its cell editor and the Edit menu work on the image, which the members hold:
+    // they go first, so a closing cell editor never commits into a freed image.
     delete Editor;
+    delete Grid;
 }
 
 bool TMainForm::event(QEvent* event) {
