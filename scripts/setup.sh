@@ -9,4 +9,5 @@ $SUDO apt-get install -y --no-install-recommends \
     qt6-base-dev libgl-dev \
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcli11-dev \
     srecord g++-mingw-w64-x86-64 \
+    clang libclang-rt-14-dev \
     fonts-noto-cjk
