@@ -117,7 +117,7 @@ TEST_F(FileLoadingTest, OpenRefusesAPipeBeforeReadingIt) {
     window->dataBuffer().fill(0x55);
     openThroughDialog(pipe);
     EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
-    EXPECT_TRUE(imageIs(0xFF));  // cleared first, as for any failed open
+    EXPECT_TRUE(imageIs(0x55));  // nothing to load: the image stays, as for a missing file
 }
 
 }  // namespace
