@@ -4,22 +4,10 @@
 #include <cstdio>
 
 #include "data/code_page_932.h"
+#include "data/hex_bytes.h"
 
 namespace pellam {
 namespace {
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 char DumpCharacter(std::uint8_t value) {
     return (value < 0x20 || value >= 0xFC) ? '.' : static_cast<char>(value);

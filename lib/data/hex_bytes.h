@@ -9,6 +9,9 @@
 
 namespace pellam {
 
+// 0 to 15 for a hex digit of either case, -1 for any other character.
+int HexDigitValue(char c);
+
 // "A5 5A", "A55A" or lines of "01 02 03": blanks and line ends separate, every other character
 // must be a hex digit of either case, and each group an even number of them. Nothing for text
 // that is not such, or holds no byte.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "data/hex_bytes.h"
 #include "ui/messages.h"
 
 namespace pellam {
@@ -15,10 +16,7 @@ std::optional<std::int32_t> ParseHexNumber(std::string_view text) {
     }
     std::uint64_t value = 0;
     bool anyDigit = false;
-    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-        int digit = std::isdigit(static_cast<unsigned char>(text[i]))
-                        ? text[i] - '0'
-                        : std::toupper(static_cast<unsigned char>(text[i])) - 'A' + 10;
+    for (int digit; i < text.size() && (digit = HexDigitValue(text[i])) >= 0; ++i) {
         value = value * 16 + static_cast<std::uint64_t>(digit);
         if (value > 0xFFFFFFFFu) {
             value = 0xFFFFFFFFu;  // saturates like the C library's scan
