@@ -176,7 +176,7 @@ TEST(Settings, LanguageIsReadAndKept) {
         std::optional<Language> language;
     };
     const Case cases[] = {
-        {"DevIndex=3", std::nullopt},
+        {"Voltage=-1", std::nullopt},
         {"Language=en", Language::English},
         {"language = JA ", Language::Japanese},
         {"Language=fr", std::nullopt},
