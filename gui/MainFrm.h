@@ -25,9 +25,6 @@ class QWidget;
 
 namespace pellam {
 
-// Status bar panel 2 while the grid is locked against editing.
-inline constexpr char kEditLockText[] = "編集不可";
-
 class DeviceSession;
 class GuiFrontEnd;
 class HexGrid;
@@ -71,6 +68,8 @@ public:
     DeviceSession& session() { return *session_; }
     // The status texts of device commands (panel 0).
     QString statusText() const;
+    // Status bar panel 2 while the grid is locked against editing.
+    static QString EditLockText();
     bool Activated = false;
 
     // Controls, named as the handlers refer to them.
