@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -128,6 +129,10 @@ void TMainForm::buildToolBar() {
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setFixedHeight(kToolBarHeight);
+    // The buttons take the bar's whole height: within the style's margins a caption under its
+    // picture loses the bottom of its letters ("p", "y").
+    const QMargins margins = ToolBar->layout()->contentsMargins();
+    ToolBar->layout()->setContentsMargins(margins.left(), 0, margins.right(), 0);
     ToolBar->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);  // the tool bar stays
 
