@@ -6,7 +6,20 @@
 
 namespace pellam {
 
-enum class CliCommand { List, Chips, Read, Write, Verify, Program, Convert };
+enum class CliCommand {
+    List,
+    Chips,
+    Read,
+    Write,
+    Verify,
+    Program,
+    Convert,
+    Status,
+    Erase,
+    Id,
+    Modify,
+    Blank,
+};
 enum class FileFormat { ByExtension, IntelHex, Binary };
 
 struct CliOptions {
@@ -24,6 +37,12 @@ struct CliOptions {
     std::string language = "en";
     int maxDifferences = -1;
     bool quiet = false;
+    std::optional<std::string> setValue;  // status and modify: the value to write, hexadecimal
+    std::optional<int> srwd;              // status: 0 or 1
+    std::optional<int> blockProtect;      // status: BP1 and BP0 as one number, 0 to 3
+    std::optional<int> sector;            // erase: 1 to 4, as the dialog names them
+    bool eraseAll = false;
+    std::string address;  // modify
 };
 
 }  // namespace pellam

@@ -3,19 +3,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "chip_functions.h"
 #include "chips/device_session.h"
 #include "console_interface.h"
 #include "dialogs/address_range.h"
 #include "exit_codes.h"
+#include "hex_argument.h"
 #include "host_driver.h"
 #include "image_files.h"
 
@@ -50,23 +54,21 @@ struct Job {
     int length;
     bool wholeChip;
     DataBuffer image;
+    FunctionRequest function;
 };
 
 void PrintError(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-// The dialogs read "%X" and so does a scan, which also takes a "0x" in front; here the whole
-// argument must be the number, or "100k" would pass as 0x100.
-std::optional<std::int32_t> ParseAddressArgument(std::string_view text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-    }
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](unsigned char c) { return std::isxdigit(c) != 0; })) {
-        return std::nullopt;
-    }
-    return ParseHexNumber(text);
+// Message 1 with the file, and on the next line what the system said about it.
+void PrintWriteError(const MessageTexts& texts, const std::string& name, int reason) {
+    PrintError(texts.MessageText(kFileWriteError) + " " + name + "\n" + std::strerror(reason));
+}
+
+bool TakesImage(CliCommand command) {
+    return command == CliCommand::Write || command == CliCommand::Verify ||
+           command == CliCommand::Program;
 }
 
 int VoltageRowFor(const std::optional<std::string>& voltage, std::string& error) {
@@ -95,17 +97,16 @@ CommandOutcome RunCommand(DeviceSession& session, const Job& job, DataBuffer& bu
             return job.wholeChip ? commands.CompareWholeChip(buffer)
                                  : commands.CompareRange(buffer, job.start, job.length);
         case CliCommand::Program:
-            if (job.wholeChip) {
-                return commands.WriteAndVerifyWholeChip(buffer);
-            } else {
-                CommandOutcome written = commands.WriteRange(buffer, job.start, job.length);
-                return written == CommandOutcome::Done
-                           ? commands.CompareRange(buffer, job.start, job.length)
-                           : written;
-            }
+            return job.wholeChip ? commands.WriteAndVerifyWholeChip(buffer)
+                                 : commands.WriteAndVerifyRange(buffer, job.start, job.length);
         case CliCommand::List:
         case CliCommand::Chips:
         case CliCommand::Convert:
+        case CliCommand::Status:
+        case CliCommand::Erase:
+        case CliCommand::Id:
+        case CliCommand::Modify:
+        case CliCommand::Blank:
             break;
     }
     return CommandOutcome::Failed;
@@ -134,6 +135,49 @@ struct UnitJob {
     std::string outputFile;  // read only
 };
 
+// The line for scripts, after the unit's name when several units run at once.
+void PrintOutput(const UnitJob& unit, const std::string& output) {
+    if (unit.label.empty()) {
+        std::printf("%s\n", output.c_str());
+    } else {
+        std::printf("%s: %s\n", unit.label.c_str(), output.c_str());
+    }
+}
+
+const char* ExitWord(ExitCode code) {
+    switch (code) {
+        case kExitSuccess:
+            return "ok";
+        case kExitDifferences:
+            return "differences found";
+        case kExitUsage:
+            return "refused";
+        case kExitNoProgrammer:
+            return OutcomeWord(CommandOutcome::NotConnected);
+        case kExitFileError:
+            return "file error";
+        case kExitChipFailed:
+            return OutcomeWord(CommandOutcome::Failed);
+        case kExitInterrupted:
+            return OutcomeWord(CommandOutcome::Cancelled);
+    }
+    return "";
+}
+
+ExitCode RunFunctionOnUnit(DeviceSession& session, ConsoleInterface& console,
+                           const Selection& selection, Clock& clock, const Job& job,
+                           const UnitJob& unit, DataBuffer& buffer) {
+    const FunctionResult result = RunChipFunction(session, console, selection, clock, job.function,
+                                                  buffer, job.options.quiet);
+    if (!result.output.empty()) {
+        PrintOutput(unit, result.output);
+    }
+    if (!unit.label.empty()) {
+        PrintOutput(unit, ExitWord(result.code));
+    }
+    return result.code;
+}
+
 // One unit: its own front end, session and connection.
 ExitCode RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& job,
                    const UnitJob& unit) {
@@ -146,17 +190,21 @@ ExitCode RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& jo
     session.programmers = programmers;
 
     DataBuffer buffer = job.image;
+    if (IsChipFunction(job.options.command)) {
+        return RunFunctionOnUnit(session, console, selection, host.clock(), job, unit, buffer);
+    }
     CommandOutcome outcome = RunCommand(session, job, buffer);
     if (console.differences() > 0) {
         std::fprintf(stderr, "%s%s%d difference(s)\n", unit.label.c_str(),
                      unit.label.empty() ? "" : ": ", console.differences());
     }
     ExitCode code = ExitCodeFor(outcome);
-    // Only a complete read reaches the file, so a failed or cancelled one leaves none behind.
-    if (job.options.command == CliCommand::Read && outcome == CommandOutcome::Done) {
+    // Only a complete read reaches the file, so a failed or interrupted one leaves none behind.
+    if (job.options.command == CliCommand::Read && outcome == CommandOutcome::Done &&
+        !gInterrupted) {
         if (!SaveImage(unit.outputFile, UseIntelHex(job.options.format, unit.outputFile),
                        job.chipRow, buffer)) {
-            PrintError(job.texts.MessageText(kFileWriteError) + " " + unit.outputFile);
+            PrintWriteError(job.texts, unit.outputFile, errno);
             code = kExitFileError;
         }
     }
@@ -204,9 +252,12 @@ int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
         PrintError(error);
         return kExitFileError;
     }
+    if (gInterrupted) {
+        return kExitInterrupted;
+    }
     if (!SaveImage(options.outputFile, UseIntelHex(options.format, options.outputFile), chipRow,
                    *image)) {
-        PrintError(texts.MessageText(kFileWriteError) + " " + options.outputFile);
+        PrintWriteError(texts, options.outputFile, errno);
         return kExitFileError;
     }
     return kExitSuccess;
@@ -232,10 +283,39 @@ bool ChooseUnits(const CliOptions& options, const clDevName& programmers, std::v
     return false;
 }
 
+// Collects, while a command runs, the chip images the bench could not save: a change that
+// never reached its image fails the command.
+class ImageSaveFailures {
+public:
+    explicit ImageSaveFailures(HostDriver& host) : host_(host) {
+        host_.OnImageSaveFailure([this](const std::string& error) {
+            std::lock_guard lock(mutex_);
+            errors_.push_back(error);
+        });
+    }
+    ~ImageSaveFailures() { host_.OnImageSaveFailure(nullptr); }
+    ImageSaveFailures(const ImageSaveFailures&) = delete;
+    ImageSaveFailures& operator=(const ImageSaveFailures&) = delete;
+
+    // Prints every failure; the command's code, or a file error when there was one.
+    ExitCode Report(const MessageTexts& texts, ExitCode code) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& error : errors_) {
+            PrintError(texts.MessageText(kFileWriteError) + " " + error);
+        }
+        return errors_.empty() ? code : std::max(code, kExitFileError);
+    }
+
+private:
+    HostDriver& host_;
+    std::mutex mutex_;
+    std::vector<std::string> errors_;
+};
+
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
     std::string error;
-    if (options.command != CliCommand::Read &&
+    if (TakesImage(options.command) &&
         !LoadImage(options.file, UseIntelHex(options.format, options.file), job.chipRow, job.texts,
                    job.image, error)) {
         PrintError(error);
@@ -249,8 +329,10 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         PrintError(programmers.Count == 0 ? job.texts.MessageText(kProgrammerNotFound) : error);
         return kExitNoProgrammer;
     }
+    ImageSaveFailures saveFailures(host);
     if (options.programmer != "all") {
-        return RunOnUnit(host, programmers, job, {units.front(), "", options.file});
+        return saveFailures.Report(
+            job.texts, RunOnUnit(host, programmers, job, {units.front(), "", options.file}));
     }
     std::vector<std::string> names;
     for (int index : units) {
@@ -267,13 +349,10 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    return *std::max_element(codes.begin(), codes.end());
+    return saveFailures.Report(job.texts, *std::max_element(codes.begin(), codes.end()));
 }
 
-}  // namespace
-
-int RunCli(const CliOptions& options) {
-    MessageTexts texts(options.language == "ja");
+int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     if (options.command == CliCommand::Chips) {
         return ListChips();
     }
@@ -292,12 +371,12 @@ int RunCli(const CliOptions& options) {
         return kExitUsage;
     }
 
-    auto job = std::make_unique<Job>(Job{options, texts, chipRow, voltageRow, 0, 0, true, {}});
+    auto job = std::make_unique<Job>(Job{options, texts, chipRow, voltageRow, 0, 0, true, {}, {}});
     const int size = ChipAt(chipRow).size;
     if (options.start || options.length) {
-        std::optional<std::int32_t> start = ParseAddressArgument(options.start.value_or("0"));
+        std::optional<std::int32_t> start = ParseHexArgument(options.start.value_or("0"));
         std::optional<std::int32_t> length =
-            options.length ? ParseAddressArgument(*options.length)
+            options.length ? ParseHexArgument(*options.length)
                            : std::optional<std::int32_t>(size - start.value_or(0));
         if (!start || !length) {
             PrintError("--start and --length take hexadecimal numbers, such as 100 or 0x100");
@@ -312,6 +391,15 @@ int RunCli(const CliOptions& options) {
         job->length = *length;
         job->wholeChip = false;
     }
+    job->function.command = options.command;
+    job->function.chipRow = chipRow;
+    job->function.start = job->start;
+    job->function.length = job->wholeChip ? size : job->length;
+    if (IsChipFunction(options.command) &&
+        !CheckFunctionArguments(options, texts, job->function, error)) {
+        PrintError(error);
+        return kExitUsage;
+    }
     HostDriver host;
     if (!host.Open(options.benchFile, options.traceFile, error)) {
         PrintError(error);
@@ -321,8 +409,21 @@ int RunCli(const CliOptions& options) {
         return ListProgrammers(host);
     }
     job->image.fill(kErasedByte);
-    InstallInterruptHandler();
     return RunDeviceCommand(host, *job);
+}
+
+}  // namespace
+
+int RunCli(const CliOptions& options) {
+    const MessageTexts texts(options.language == "ja");
+    InstallInterruptHandler();
+    const int code = RunCommandOf(options, texts);
+    // Whatever the command had reached, Ctrl-C ends the run and says so once.
+    if (gInterrupted || code == kExitInterrupted) {
+        PrintError(texts.MessageText(kAborted));
+        return kExitInterrupted;
+    }
+    return code;
 }
 
 }  // namespace pellam

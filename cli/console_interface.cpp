@@ -52,7 +52,8 @@ void ConsoleInterface::ShowMessage(const std::string& text) {
 
 void ConsoleInterface::SetStatusText(const std::string& text) {
     lastStatus_ = text;
-    if (!text.empty() && !Silenced(text)) {
+    // An interrupted run ends with that text once, not once per unit.
+    if (!text.empty() && !Silenced(text) && text != texts_.MessageText(kAborted)) {
         Print(stderr, text);
     }
 }

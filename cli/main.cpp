@@ -1,11 +1,13 @@
 // pellam-cli: read, write, verify and program serial EEPROMs from a terminal.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #ifdef _WIN32
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 
+#include "argument_order.h"
 #include "cli_options.h"
 #include "cli_runner.h"
 #include "exit_codes.h"
@@ -13,17 +15,23 @@
 namespace {
 
 constexpr const char* kExitCodeHelp =
-    "Exit codes: 0 success, 1 verify found differences, 2 usage error, 3 programmer not found "
-    "or not powered, 4 file error, 5 chip operation failed (short read or write, time-out), "
-    "130 interrupted by Ctrl-C. With --programmer all the highest code of the units is returned."
-    "\n\nPellam USB is free software under the GNU GPL, version 3 or later.";
+    "Options may stand before or after the command.\n"
+    "Exit codes: 0 success, 1 verify found differences or blank found data, 2 usage error (also "
+    "a function the chip or sector does not have, an address outside the chip), 3 programmer not "
+    "found or not powered, 4 file error, 5 chip operation failed (short read or write, a compare "
+    "that could not read, time-out, erase refused by block protection or unfinished, status "
+    "register not taken), 130 interrupted by Ctrl-C. With --programmer all the highest code of "
+    "the units is returned.\n\nPellam USB is free software under the GNU GPL, version 3 or later.";
 
-void AddDeviceOptions(CLI::App& command, pellam::CliOptions& options) {
+void AddUnitOptions(CLI::App& command, pellam::CliOptions& options) {
     command.add_option("--chip,-c", options.chip, "chip type: name as listed by 'chips' or row")
         ->capture_default_str();
     command.add_option("--programmer,-p", options.programmer, "programmer: index, name, or 'all'")
         ->capture_default_str();
     command.add_option("--voltage", options.voltage, "BRASK-20 supply: 1.8, 2.5, 3.3 or 5.0");
+}
+
+void AddRangeOptions(CLI::App& command, pellam::CliOptions& options) {
     command.add_option("--start", options.start, "first byte address (hexadecimal, even)");
     command.add_option("--length", options.length,
                        "number of bytes (hexadecimal, even; default: to the end of the chip)");
@@ -40,47 +48,31 @@ void AddFormatOption(CLI::App& command, pellam::CliOptions& options) {
         ->type_name("hex|bin");
 }
 
-}  // namespace
+CLI::App* AddCommand(CLI::App& app, pellam::CliOptions& options, const char* name, const char* help,
+                     pellam::CliCommand command) {
+    CLI::App* sub = app.add_subcommand(name, help);
+    sub->callback([&options, command] { options.command = command; });
+    return sub;
+}
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);  // the messages are UTF-8, as are arguments (see the manifest)
-#endif
-    pellam::CliOptions options;
-    CLI::App app{"Pellam USB: serial EEPROM programmer for TOLV BRASK-10 and BRASK-20 units."};
-    app.footer(kExitCodeHelp);
-    app.require_subcommand(1);
-    app.fallthrough();  // --sim, --trace, --lang and --quiet may follow the command as well
-    app.add_option("--sim", options.benchFile, "simulated bench description file")
-        ->check(CLI::ExistingFile);
-    app.add_option("--trace", options.traceFile, "write every driver call to this file");
-    app.add_option("--lang", options.language, "message language: en or ja")
-        ->check(CLI::IsMember({"en", "ja"}))
-        ->capture_default_str();
-    app.add_flag("--quiet,-q", options.quiet, "no progress bar and no status texts");
-
+void AddImageCommands(CLI::App& app, pellam::CliOptions& options) {
     struct Entry {
         const char* name;
         const char* help;
         pellam::CliCommand command;
     };
-    const Entry device[] = {
+    const Entry entries[] = {
         {"read", "read the chip into FILE", pellam::CliCommand::Read},
         {"write", "write FILE into the chip", pellam::CliCommand::Write},
         {"verify", "compare the chip with FILE", pellam::CliCommand::Verify},
         {"program", "write FILE, then verify, over one connection", pellam::CliCommand::Program},
     };
-    app.add_subcommand("list", "list the attached programmers")->callback([&] {
-        options.command = pellam::CliCommand::List;
-    });
-    app.add_subcommand("chips", "list the chip types")->callback([&] {
-        options.command = pellam::CliCommand::Chips;
-    });
-    for (const Entry& entry : device) {
-        CLI::App* command = app.add_subcommand(entry.name, entry.help);
+    for (const Entry& entry : entries) {
+        CLI::App* command = AddCommand(app, options, entry.name, entry.help, entry.command);
         command->add_option("FILE", options.file, "image file (.hex: Intel HEX, else binary)")
             ->required();
-        AddDeviceOptions(*command, options);
+        AddUnitOptions(*command, options);
+        AddRangeOptions(*command, options);
         AddFormatOption(*command, options);
         if (entry.command == pellam::CliCommand::Verify ||
             entry.command == pellam::CliCommand::Program) {
@@ -89,21 +81,94 @@ int main(int argc, char** argv) {
                              "list at most N differences (all are counted)")
                 ->check(CLI::NonNegativeNumber);
         }
-        pellam::CliCommand chosen = entry.command;
-        command->callback([&options, chosen] { options.command = chosen; });
     }
+}
+
+void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
+    CLI::App* status = AddCommand(
+        app, options, "status",
+        "read the status register of an SPI chip, or write it with --set, --srwd or --bp",
+        pellam::CliCommand::Status);
+    AddUnitOptions(*status, options);
+    CLI::Option* set =
+        status->add_option("--set", options.setValue, "write this value (hex; only 80, 08, 04)")
+            ->type_name("HEX");
+    status->add_option("--srwd", options.srwd, "write SRWD (bit 7)")
+        ->check(CLI::Range(0, 1))
+        ->excludes(set);
+    status->add_option("--bp", options.blockProtect, "write BP1 and BP0 (bits 3 and 2)")
+        ->check(CLI::Range(0, 3))
+        ->excludes(set);
+
+    CLI::App* erase = AddCommand(app, options, "erase",
+                                 "erase one 32 KiB sector or the whole chip (25C512, 25C1024)",
+                                 pellam::CliCommand::Erase);
+    AddUnitOptions(*erase, options);
+    CLI::Option_group* what = erase->add_option_group("what to erase");
+    what->add_option("--sector", options.sector, "sector 1 to 4")->check(CLI::Range(1, 4));
+    what->add_flag("--all", options.eraseAll, "the whole chip");
+    what->require_option(1);
+
+    CLI::App* id = AddCommand(app, options, "id", "read the device identifier (25C512, 25C1024)",
+                              pellam::CliCommand::Id);
+    AddUnitOptions(*id, options);
+
+    CLI::App* modify =
+        AddCommand(app, options, "modify",
+                   "read one byte (a 16-bit word on 3-wire chips), or write it with --set",
+                   pellam::CliCommand::Modify);
+    AddUnitOptions(*modify, options);
+    modify->add_option("--address", options.address, "byte address (hexadecimal)")
+        ->required()
+        ->type_name("HEX");
+    modify->add_option("--set", options.setValue, "write this value (hexadecimal)")
+        ->type_name("HEX");
+
+    CLI::App* blank =
+        AddCommand(app, options, "blank", "check that the chip (or a range) is all FF",
+                   pellam::CliCommand::Blank);
+    AddUnitOptions(*blank, options);
+    AddRangeOptions(*blank, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);  // the messages are UTF-8, as are arguments (see the manifest)
+#endif
+    pellam::CliOptions options;
+    CLI::App app{"Pellam USB: serial EEPROM programmer for TOLV BRASK-10 and BRASK-20 units."};
+    app.name("pellam-cli");
+    app.footer(kExitCodeHelp);
+    app.require_subcommand(1);
+    app.add_option("--sim", options.benchFile, "simulated bench description file")
+        ->check(CLI::ExistingFile);
+    app.add_option("--trace", options.traceFile, "write every driver call to this file");
+    app.add_option("--lang", options.language, "message language: en or ja")
+        ->check(CLI::IsMember({"en", "ja"}))
+        ->capture_default_str();
+    app.add_flag("--quiet,-q", options.quiet, "no progress bar and no status texts");
+
+    AddCommand(app, options, "list", "list the attached programmers", pellam::CliCommand::List);
+    AddCommand(app, options, "chips", "list the chip types", pellam::CliCommand::Chips);
+    AddImageCommands(app, options);
+    AddFunctionCommands(app, options);
     CLI::App* convert =
-        app.add_subcommand("convert", "convert an image between Intel HEX and binary");
+        AddCommand(app, options, "convert", "convert an image between Intel HEX and binary",
+                   pellam::CliCommand::Convert);
     convert->add_option("IN", options.file, "input image (.hex: Intel HEX, else binary)")
         ->required();
     convert->add_option("OUT", options.outputFile, "output image")->required();
     convert->add_option("--chip,-c", options.chip, "chip type whose size the image has")
         ->capture_default_str();
     AddFormatOption(*convert, options);
-    convert->callback([&] { options.command = pellam::CliCommand::Convert; });
 
+    std::vector<std::string> arguments =
+        pellam::CommandOrder(app, std::vector<std::string>(argv + 1, argv + argc));
+    std::reverse(arguments.begin(), arguments.end());  // the parser takes them last first
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
     } catch (const CLI::ParseError& error) {
         int code = app.exit(error);
         return code == 0 ? pellam::kExitSuccess : pellam::kExitUsage;

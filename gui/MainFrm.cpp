@@ -19,6 +19,7 @@
 #include "AreaFrm.h"
 #include "CmpErrFrm.h"
 #include "GuiFrontEnd.h"
+#include "ImageEditor.h"
 #include "ModFrm.h"
 #include "ProgFrm.h"
 #include "StatusFrm.h"
@@ -77,11 +78,18 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
     frontEnd_ = std::make_unique<GuiFrontEnd>(*this);
     frontEnd_->setStatusSink([this](const QString& text) { StatusPanel0->setText(text); });
     frontEnd_->setRefreshView([this] { Grid->refresh(); });
+    Editor =
+        new ImageEditor({*this, *Grid, *DataBuffer_, *frontEnd_, [this] { return statusText(); },
+                         [this](int messageId) { showMessage(messageId); }},
+                        this);
+    mnEdit = Editor->addMenu(*menuBar(), mnTool->menuAction());
     move(285, 192);
     resize(kMainWindowWidth, kMainWindowHeight);
 
     FormCreate();
+    Editor->history().startHere();  // the start-up image is no change of the user's
     createDialogs();
+    recordImageChanges();
 }
 
 void TMainForm::buildMenus() {
@@ -268,8 +276,31 @@ QList<QWidget*> TMainForm::guardedWidgets() const {
 }
 
 QList<QAction*> TMainForm::guardedActions() const {
-    return {mnOpen,   mnSave,   mnExit,   mnRead,   mnWrite, mnCheck,
-            mnVWrite, mnModify, mnAWrite, mnStatus, mnClear};
+    return QList<QAction*>{mnOpen,   mnSave,   mnExit,   mnRead,   mnWrite, mnCheck,
+                           mnVWrite, mnModify, mnAWrite, mnStatus, mnClear} +
+           Editor->imageChangingActions();
+}
+
+// Every control whose command may change the image, and the step its change becomes in the
+// history once the command has run.
+void TMainForm::recordImageChanges() {
+    ImageHistory& history = Editor->history();
+    const std::pair<QAction*, ImageStep> actions[] = {
+        {mnOpen, ImageStep::FileOpened}, {sbOpen, ImageStep::FileOpened},
+        {mnClear, ImageStep::Clear},     {sbFill, ImageStep::Clear},
+        {mnRead, ImageStep::ChipRead},   {sbRead, ImageStep::ChipRead},
+    };
+    for (const auto& [action, step] : actions) {
+        history.recordAfter(action, step);
+    }
+    const std::tuple<QWidget*, const char*, ImageStep> buttons[] = {
+        {ModForm, "ReadBtn", ImageStep::ModifyRead},
+        {ModForm, "WriteBtn", ImageStep::ModifyWrite},
+        {AreaForm, "ReadBtn", ImageStep::RangeRead},
+    };
+    for (const auto& [dialog, name, step] : buttons) {
+        history.recordAfter(dialog->findChild<QPushButton*>(name), step);
+    }
 }
 
 QString TMainForm::EditLockText() {

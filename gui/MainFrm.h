@@ -28,6 +28,7 @@ namespace pellam {
 class DeviceSession;
 class GuiFrontEnd;
 class HexGrid;
+class ImageEditor;
 class TAboutForm;
 class TAreaForm;
 class TCmpErrForm;
@@ -70,13 +71,16 @@ public:
     QString statusText() const;
     // Status bar panel 2 while the grid is locked against editing.
     static QString EditLockText();
+    // A chip change the simulated bench could not save is lost: the reason is shown once the
+    // running command is over.
+    void reportImageSaveFailure(const std::string& error);
     bool Activated = false;
 
     // Controls, named as the handlers refer to them.
     QToolBar* ToolBar;
     QAction *sbOpen, *sbSave, *sbRead, *sbWrite, *sbCompare, *VWriteBtn, *sbModify, *sbReadWrite,
         *sbFill;
-    QMenu *mnFile, *mnTool, *mnHelp;
+    QMenu *mnFile, *mnEdit, *mnTool, *mnHelp;
     QAction *mnOpen, *mnSave, *mnExit;
     QAction *mnRead, *mnWrite, *mnCheck, *mnVWrite, *mnModify, *mnAWrite, *mnStatus, *mnClear,
         *mnDsEdit;
@@ -90,6 +94,7 @@ public:
     QRadioButton *BitLen8, *BitLen16;
     QComboBox* Voltage;
     HexGrid* Grid;
+    ImageEditor* Editor;  // the Edit menu, the grid's right-click menu and the image's history
     QLabel *StatusPanel0, *StatusPanel1, *StatusPanel2;
     QFileDialog *FOpenDlg, *FSaveDlg;
 
@@ -121,6 +126,7 @@ private:
     void buildStatusBar();
     void buildFileDialogs();
     void createDialogs();
+    void recordImageChanges();
     QList<QWidget*> guardedWidgets() const;
     QList<QAction*> guardedActions() const;
 

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "AreaFrm.h"
+#include "GuiFrontEnd.h"
 #include "MainFrm.h"
 #include "ModFrm.h"
 #include "StatusFrm.h"
@@ -32,6 +33,12 @@ bool TMainForm::SixteenBitMode() const {
 
 int TMainForm::activeSize() const {
     return ChipAt(ChipRow()).size;
+}
+
+void TMainForm::reportImageSaveFailure(const std::string& error) {
+    const std::string text = session_->texts.MessageText(kFileWriteError) + "\n" + error;
+    QMetaObject::invokeMethod(
+        this, [this, text] { frontEnd_->ShowMessage(text); }, Qt::QueuedConnection);
 }
 
 void TMainForm::refreshView() {

@@ -12,6 +12,7 @@
 
 #include "AreaFrm.h"
 #include "GuiFrontEnd.h"
+#include "ImageEditor.h"
 #include "MainFrm.h"
 #include "ModFrm.h"
 #include "chips/device_session.h"
@@ -172,6 +173,7 @@ void TMainForm::mnClearClick() {
 void TMainForm::mnDsEditClick() {
     const bool locked = mnDsEdit->isChecked();
     Grid->setEditLocked(locked);
+    Editor->setEditLocked(locked);
     StatusPanel2->setText(locked ? EditLockText() : QString());
 }
 

@@ -12,6 +12,7 @@
 
 #include "AboutFrm.h"
 #include "GuiFrontEnd.h"
+#include "ImageEditor.h"
 #include "MainFrm.h"
 #include "PellamApplication.h"
 #include "app/command_line.h"
@@ -80,6 +81,8 @@ void TMainForm::SaveSettings() {
 TMainForm::~TMainForm() {
     session_->connection.ReleaseProgrammer(false);
     SaveSettings();
+    // It follows the grid's selection into the image, which goes before the widgets do.
+    delete Editor;
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -148,6 +151,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
     Grid->commitEdit();
     LoadDataFile(urls.first().toLocalFile().toStdString(), DataBuffer_->data(), activeSize());
     refreshView();
+    Editor->history().record(ImageStep::FileDropped);
 }
 
 bool TMainForm::commandRunning() const {

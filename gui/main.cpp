@@ -110,8 +110,11 @@ int main(int argc, char** argv) {
         setup.executableFolder = settings.folder.toStdString();
 
         pellam::TMainForm MainForm(host->driver(), host->clock(), std::move(setup));
+        host->OnImageSaveFailure(
+            [&MainForm](const std::string& error) { MainForm.reportImageSaveFailure(error); });
         MainForm.show();
         QApplication::exec();
+        host->OnImageSaveFailure(nullptr);  // the window is going; the bench uses stderr
     } catch (const std::exception& error) {
         pellam::PellamApplication::ShowException(&error);  // the start-up failed: shown, then end
     } catch (...) {

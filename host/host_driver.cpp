@@ -42,4 +42,10 @@ bool HostDriver::Open(const std::string& benchFile, const std::string& traceFile
     return true;
 }
 
+void HostDriver::OnImageSaveFailure(std::function<void(const std::string& error)> handler) {
+    if (bench_) {
+        bench_->SetSaveFailureHandler(std::move(handler));
+    }
+}
+
 }  // namespace pellam

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,11 @@ public:
 
     // False with a message for the user when the bench or the trace file cannot be opened.
     bool Open(const std::string& benchFile, const std::string& traceFile, std::string& error);
+
+    // Called with the reason whenever the simulated bench cannot save a chip's image as a handle
+    // closes, on the closing thread, so the command that changed the chip can fail. The maker's
+    // driver keeps no images and never calls it.
+    void OnImageSaveFailure(std::function<void(const std::string& error)> handler);
 
     ProgrammerDriver& driver() { return *driver_; }
     Clock& clock() { return *clock_; }

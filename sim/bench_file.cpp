@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "chip_types.h"
+#include "image_file.h"
 #include "link/driver.h"
 
 namespace pellam::sim {
@@ -83,6 +84,13 @@ std::vector<std::string_view> Words(std::string_view text) {
     return words;
 }
 
+// An image that does not exist yet still has one name: its folder's, links followed.
+std::filesystem::path CanonicalImagePath(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
+}
+
 std::string UnitTitle(const UnitDescription& unit) {
     return std::string(unit.model == UnitModel::Brask10 ? "BRASK-10 " : "BRASK-20 ") +
            std::to_string(unit.number);
@@ -90,7 +98,8 @@ std::string UnitTitle(const UnitDescription& unit) {
 
 class BenchParser {
 public:
-    BenchParser(BenchDescription& bench, std::string& error) : bench_(bench), error_(error) {}
+    BenchParser(BenchDescription& bench, const std::filesystem::path& folder, std::string& error)
+        : bench_(bench), folder_(folder), error_(error) {}
 
     bool Run(std::istream& text) {
         std::string line;
@@ -206,6 +215,7 @@ private:
                 return Fail("image needs a file name");
             }
             unit_.image = value;
+            unit_.imagePath = CanonicalImagePath(folder_ / PathFromUtf8(unit_.image));
             unit_.imageLine = lineNumber_;
             return true;
         }
@@ -370,8 +380,9 @@ private:
             return false;
         }
         if (!unit_.image.empty()) {
-            // Two chips saved into one file would overwrite each other's contents.
-            const auto [seen, isNew] = imageLines_.try_emplace(unit_.image, unit_.imageLine);
+            // Two chips saved into one file would overwrite each other's contents, however
+            // the file is spelt.
+            const auto [seen, isNew] = imageLines_.try_emplace(unit_.imagePath, unit_.imageLine);
             if (!isNew) {
                 error_ = "line " + std::to_string(unit_.imageLine) + ": " + UnitTitle(unit_) +
                          ": image " + unit_.image + " is already named on line " +
@@ -384,19 +395,21 @@ private:
     }
 
     BenchDescription& bench_;
+    const std::filesystem::path& folder_;
     std::string& error_;
     int lineNumber_ = 0;
     Section section_ = Section::None;
     UnitDescription unit_;
     std::map<std::pair<UnitModel, int>, int> unitLines_;
-    std::map<std::string, int> imageLines_;
+    std::map<std::filesystem::path, int> imageLines_;
 };
 
 }  // namespace
 
-bool ParseBenchDescription(std::istream& text, BenchDescription& bench, std::string& error) {
+bool ParseBenchDescription(std::istream& text, const std::filesystem::path& folder,
+                           BenchDescription& bench, std::string& error) {
     BenchDescription parsed;
-    if (!BenchParser(parsed, error).Run(text)) {
+    if (!BenchParser(parsed, folder, error).Run(text)) {
         return false;
     }
     bench = std::move(parsed);

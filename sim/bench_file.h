@@ -10,6 +10,7 @@
 // The keys are listed in sim/README.md.
 #pragma once
 
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <string>
@@ -26,8 +27,9 @@ struct UnitDescription {
     std::string chip;  // "" for an empty socket
     std::optional<std::uint16_t> identifier;
     std::string name;
-    std::string image;  // as written, relative to the bench file's folder
-    int imageLine = 0;  // where the image was named, for messages about it
+    std::string image;                // as written, relative to the bench file's folder
+    std::filesystem::path imagePath;  // that file, found from the folder with links followed
+    int imageLine = 0;                // where the image was named, for messages about it
     UnitFaults faults;
 };
 
@@ -36,7 +38,9 @@ struct BenchDescription {
     std::vector<UnitDescription> units;
 };
 
-// On failure `error` reads "line N: what is wrong".
-bool ParseBenchDescription(std::istream& text, BenchDescription& bench, std::string& error);
+// Images are found from `folder`, the bench file's. On failure `error` reads "line N: what is
+// wrong".
+bool ParseBenchDescription(std::istream& text, const std::filesystem::path& folder,
+                           BenchDescription& bench, std::string& error);
 
 }  // namespace pellam::sim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,7 +42,12 @@ public:
     std::span<const std::uint8_t> memory() const { return memory_; }
     // Replaces the contents; false when the size is not the chip's.
     bool SetMemory(std::span<const std::uint8_t> contents);
-    // True once the memory changed since the last ClearChanged().
+    // The non-volatile bits of a status register, kept with the image like the memory; nothing
+    // for a chip without one.
+    virtual std::optional<std::uint8_t> StoredStatus() const { return std::nullopt; }
+    virtual void RestoreStatus(std::uint8_t) {}
+
+    // True once the memory or the stored status changed since the last ClearChanged().
     bool changed() const { return changed_; }
     void ClearChanged() { changed_ = false; }
 
@@ -55,6 +61,7 @@ protected:
     bool Busy(std::int64_t nowUs) const;
     void StartCycle(std::int64_t nowUs, std::int64_t durationUs);
     void Program(int address, std::uint8_t value);
+    void MarkChanged() { changed_ = true; }
     std::uint8_t At(int address) const { return memory_[static_cast<std::size_t>(address)]; }
     const ChipTiming& timing() const { return timing_; }
 

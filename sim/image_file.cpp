@@ -1,9 +1,33 @@
 #include "image_file.h"
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <system_error>
 
 namespace pellam::sim {
+namespace {
+
+// A name beside the image that no file has yet. Two programs on one bench save the same image
+// through different temporary files, so neither writes into the file the other renames.
+std::optional<std::filesystem::path> UnusedTemporaryPath(const std::filesystem::path& path) {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%016llX.tmp",
+                      static_cast<unsigned long long>(generator()));
+        std::filesystem::path candidate = path;
+        candidate += suffix;
+        std::error_code status;
+        if (!std::filesystem::exists(candidate, status) && !status) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::filesystem::path PathFromUtf8(const std::string& name) {
     return std::filesystem::path(std::u8string(name.begin(), name.end()));
@@ -47,8 +71,12 @@ ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
 
 bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents,
                     std::string& error) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
+    const std::optional<std::filesystem::path> unused = UnusedTemporaryPath(path);
+    if (!unused) {
+        error = "cannot write image " + path.string() + ": no free temporary name beside it";
+        return false;
+    }
+    const std::filesystem::path& temporary = *unused;
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(contents.data()),

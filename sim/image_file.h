@@ -20,8 +20,8 @@ std::string Utf8Text(const std::filesystem::path& path);
 ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
                         std::vector<std::uint8_t>& contents, std::string& error);
 
-// Writes a temporary file beside the target and renames it over the target, so a failure
-// never leaves a truncated image.
+// Writes a temporary file of a unique name beside the target and renames it over the target, so
+// neither a failure nor another program saving the same image at once leaves a truncated image.
 bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents,
                     std::string& error);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "bench_file.h"
@@ -19,6 +20,7 @@ constexpr std::int64_t kShortestCallUs = 1;
 SimulatedBench::SimulatedBench(const BenchTiming& timing) : timing_(timing) {}
 
 SimulatedBench::~SimulatedBench() {
+    saveFailureHandler_ = nullptr;  // whoever set it may be gone by now
     for (const auto& unit : slots_) {
         if (unit) {
             SaveImage(*unit);
@@ -40,11 +42,10 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
         return nullptr;
     }
     BenchDescription description;
-    if (!ParseBenchDescription(file, description, error)) {
+    if (!ParseBenchDescription(file, PathFromUtf8(path).parent_path(), description, error)) {
         error = path + ": " + error;
         return nullptr;
     }
-    const std::filesystem::path folder = PathFromUtf8(path).parent_path();
     auto bench = std::make_unique<SimulatedBench>(description.timing);
     for (const UnitDescription& unitDescription : description.units) {
         auto unit = bench->Attach(unitDescription.model, unitDescription.number, "");
@@ -54,7 +55,7 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
         if (unitDescription.image.empty()) {
             continue;
         }
-        unit->SetImageFile(folder / PathFromUtf8(unitDescription.image));
+        unit->SetImageFile(unitDescription.imagePath);
         std::string imageError;
         if (!unit->LoadImage(imageError)) {
             error =
@@ -65,9 +66,13 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
     return bench;
 }
 
-std::shared_ptr<SimulatedUnit>& SimulatedBench::Slot(UnitModel model, int number) {
+std::size_t SimulatedBench::SlotIndex(UnitModel model, int number) {
     const int offset = model == UnitModel::Brask10 ? 0 : kUnitsPerModel;
-    return slots_[static_cast<std::size_t>(offset + number)];
+    return static_cast<std::size_t>(offset + number);
+}
+
+std::shared_ptr<SimulatedUnit>& SimulatedBench::Slot(UnitModel model, int number) {
+    return slots_[SlotIndex(model, number)];
 }
 
 std::shared_ptr<SimulatedUnit> SimulatedBench::Attach(UnitModel model, int number,
@@ -111,44 +116,72 @@ std::shared_ptr<SimulatedUnit> SimulatedBench::Unit(UnitModel model, int number)
     return const_cast<SimulatedBench*>(this)->Slot(model, number);
 }
 
-std::shared_ptr<SimulatedUnit> SimulatedBench::UnitFor(DeviceHandle handle) const {
-    std::lock_guard lock(mutex_);
-    const auto found = handles_.find(handle);
-    return found == handles_.end() ? nullptr : found->second;
+std::optional<std::size_t> SimulatedBench::SlotOfPath(const std::string& path) {
+    for (int number = 0; number <= kMaxDeviceNumber; ++number) {
+        if (path == Brask10Path(number)) {
+            return SlotIndex(UnitModel::Brask10, number);
+        }
+        if (path == Brask20Path(number)) {
+            return SlotIndex(UnitModel::Brask20, number);
+        }
+    }
+    return std::nullopt;
 }
 
-void SimulatedBench::Spend(int bytesMoved) {
+SimulatedBench::Call SimulatedBench::CallOn(DeviceHandle handle) {
+    std::lock_guard lock(mutex_);
+    const auto found = handles_.find(handle);
+    if (found == handles_.end()) {
+        return {nullptr, clock_.Current()};
+    }
+    return {found->second.unit, clock_.Enter(found->second.slot)};
+}
+
+void SimulatedBench::Spend(VirtualClock& timeline, int bytesMoved) {
     const std::int64_t bytes = std::max(bytesMoved, 0);
     driverCalls_.fetch_add(1);
     bytes_.fetch_add(static_cast<std::uint64_t>(bytes));
-    clock_.Advance(
+    timeline.Advance(
         std::max(kShortestCallUs, timing_.transferLatencyUs + bytes * timing_.byteTimeUs));
+}
+
+void SimulatedBench::SetSaveFailureHandler(std::function<void(const std::string& error)> handler) {
+    std::lock_guard lock(mutex_);
+    saveFailureHandler_ = std::move(handler);
 }
 
 void SimulatedBench::SaveImage(SimulatedUnit& unit) {
     std::string error;
-    if (!unit.SaveImageIfChanged(error)) {
-        // Close has no way to report; the chip keeps its contents and the next close retries.
+    if (unit.SaveImageIfChanged(error)) {
+        return;
+    }
+    // The chip keeps its contents and stays marked changed, so the next close tries again.
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = saveFailureHandler_;
+    }
+    if (handler) {
+        handler(error);
+    } else {
         std::cerr << "simulated bench: " << error << '\n';
     }
 }
 
 DeviceHandle SimulatedBench::Open(const std::string& path) {
+    const std::optional<std::size_t> slot = SlotOfPath(path);
+    Spend(slot ? clock_.Enter(*slot) : clock_.Current(), 0);
     std::shared_ptr<SimulatedUnit> unit;
-    for (int number = 0; number <= kMaxDeviceNumber && !unit; ++number) {
-        if (path == Brask10Path(number)) {
-            unit = Unit(UnitModel::Brask10, number);
-        } else if (path == Brask20Path(number)) {
-            unit = Unit(UnitModel::Brask20, number);
-        }
+    if (slot) {
+        std::lock_guard lock(mutex_);
+        unit = slots_[*slot];
     }
-    Spend(0);
     if (!unit || !unit->Open()) {
         return kInvalidHandle;
     }
     std::lock_guard lock(mutex_);
     const DeviceHandle handle = nextHandle_++;
-    handles_.emplace(handle, std::move(unit));
+    handles_.emplace(handle, OpenHandle{std::move(unit), *slot});
     return handle;
 }
 
@@ -160,7 +193,7 @@ void SimulatedBench::Close(DeviceHandle handle) {
         if (found == handles_.end()) {
             return;
         }
-        unit = std::move(found->second);
+        unit = std::move(found->second.unit);
         handles_.erase(found);
     }
     driverCalls_.fetch_add(1);
@@ -169,23 +202,23 @@ void SimulatedBench::Close(DeviceHandle handle) {
 
 bool SimulatedBench::Control(DeviceHandle handle, std::uint32_t code,
                              std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-    const auto unit = UnitFor(handle);
-    const bool done = unit && unit->Control(code, in, out, clock_.NowMicroseconds());
-    Spend(0);
+    const auto [unit, timeline] = CallOn(handle);
+    const bool done = unit && unit->Control(code, in, out, timeline.NowMicroseconds());
+    Spend(timeline, 0);
     return done;
 }
 
 int SimulatedBench::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
-    const auto unit = UnitFor(handle);
-    const int written = unit ? unit->Write(bytes, clock_.NowMicroseconds()) : -1;
-    Spend(written);
+    const auto [unit, timeline] = CallOn(handle);
+    const int written = unit ? unit->Write(bytes, timeline.NowMicroseconds()) : -1;
+    Spend(timeline, written);
     return written;
 }
 
 int SimulatedBench::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
-    const auto unit = UnitFor(handle);
-    const int received = unit ? unit->Read(bytes, clock_.NowMicroseconds()) : -1;
-    Spend(received);
+    const auto [unit, timeline] = CallOn(handle);
+    const int received = unit ? unit->Read(bytes, timeline.NowMicroseconds()) : -1;
+    Spend(timeline, received);
     return received;
 }
 

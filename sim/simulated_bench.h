@@ -1,7 +1,7 @@
 // The simulated bench: up to ten BRASK-10 and ten BRASK-20 units with chips in their sockets,
-// answering the device paths and requests of real units through the driver interface. It runs
-// on its own virtual clock (see clock()) and may be used by several threads at once, one per
-// unit, as gang programming does.
+// answering the device paths and requests of real units through the driver interface. Each unit
+// runs on its own virtual timeline (see clock() and virtual_clock.h), and the bench may be used by
+// several threads at once, one per unit, as gang programming does.
 //
 //   auto bench = pellam::sim::SimulatedBench::Default();     // BRASK-10 0 with a 25C020,
 //                                                           // BRASK-20 0 "SIM-20" with a 25C1024
@@ -14,9 +14,11 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,15 +40,21 @@ public:
     static std::unique_ptr<SimulatedBench> Load(const std::string& path, std::string& error);
 
     DeviceHandle Open(const std::string& path) override;
-    // Saves the chip's image when its memory changed.
+    // Saves the chip's image when its memory changed; a failure goes to the save failure handler.
     void Close(DeviceHandle handle) override;
     bool Control(DeviceHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
                  std::span<std::uint8_t> out) override;
     int Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) override;
     int Read(DeviceHandle handle, std::span<std::uint8_t> bytes) override;
 
-    VirtualClock& clock() { return clock_; }
+    // The calling thread's unit timeline; clock().LongestMicroseconds() is a gang's modelled time.
+    BenchClock& clock() { return clock_; }
     const BenchTiming& timing() const { return timing_; }
+
+    // Called, on the closing thread, with the reason whenever a chip's image cannot be saved at
+    // Close or Detach, so the front end can fail its command. Without one, the reason goes to
+    // standard error, as it does for the last save when the bench is destroyed.
+    void SetSaveFailureHandler(std::function<void(const std::string& error)> handler);
 
     // Plugs a unit in with the named chip ("" for an empty socket). nullptr when that unit is
     // already attached, the number is not 0 to 9, or the chip name is unknown.
@@ -61,18 +69,34 @@ public:
 
 private:
     static constexpr int kUnitsPerModel = kMaxDeviceNumber + 1;
+    static_assert(2 * kUnitsPerModel == BenchClock::kSlots);
 
+    struct OpenHandle {
+        std::shared_ptr<SimulatedUnit> unit;
+        std::size_t slot;
+    };
+
+    // A call on a handle: its unit (nullptr when the handle is unknown) and the timeline the
+    // call runs on, which becomes the calling thread's.
+    struct Call {
+        std::shared_ptr<SimulatedUnit> unit;
+        VirtualClock& timeline;
+    };
+
+    static std::size_t SlotIndex(UnitModel model, int number);
+    static std::optional<std::size_t> SlotOfPath(const std::string& path);
     std::shared_ptr<SimulatedUnit>& Slot(UnitModel model, int number);
-    std::shared_ptr<SimulatedUnit> UnitFor(DeviceHandle handle) const;
-    // Counts a finished call and moves the clock on by its duration.
-    void Spend(int bytesMoved);
-    static void SaveImage(SimulatedUnit& unit);
+    Call CallOn(DeviceHandle handle);
+    // Counts a finished call and moves its timeline on by its duration.
+    void Spend(VirtualClock& timeline, int bytesMoved);
+    void SaveImage(SimulatedUnit& unit);
 
     const BenchTiming timing_;
-    VirtualClock clock_;
-    mutable std::mutex mutex_;  // guards the slots and the handle table
+    BenchClock clock_;
+    mutable std::mutex mutex_;  // guards the slots, the handle table and the handler
     std::array<std::shared_ptr<SimulatedUnit>, 2 * kUnitsPerModel> slots_;
-    std::map<DeviceHandle, std::shared_ptr<SimulatedUnit>> handles_;
+    std::map<DeviceHandle, OpenHandle> handles_;
+    std::function<void(const std::string& error)> saveFailureHandler_;
     DeviceHandle nextHandle_ = 1;
     std::atomic<std::uint64_t> driverCalls_{0};
     std::atomic<std::uint64_t> bytes_{0};

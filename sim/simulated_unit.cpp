@@ -31,6 +31,13 @@ void PutWord(std::span<std::uint8_t> out, std::uint16_t value) {
     out[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+// Beside the image: the chip's non-volatile status bits, one byte.
+std::filesystem::path StatusFileOf(const std::filesystem::path& image) {
+    std::filesystem::path status = image;
+    status += ".status";
+    return status;
+}
+
 }  // namespace
 
 SimulatedUnit::SimulatedUnit(UnitModel model, int number) : model_(model), number_(number) {}
@@ -115,6 +122,14 @@ bool SimulatedUnit::LoadImage(std::string& error) {
     if (!chip_ || imageFile_.empty()) {
         return true;
     }
+    std::vector<std::uint8_t> status;
+    if (chip_->StoredStatus() &&
+        ReadImageFile(StatusFileOf(imageFile_), 1, status, error) == ImageLoad::Failed) {
+        return false;
+    }
+    if (!status.empty()) {
+        chip_->RestoreStatus(status.front());
+    }
     std::vector<std::uint8_t> contents;
     switch (ReadImageFile(imageFile_, chip_->memory().size(), contents, error)) {
         case ImageLoad::Loaded:
@@ -136,6 +151,14 @@ bool SimulatedUnit::SaveImageIfChanged(std::string& error) {
     }
     if (!WriteImageFile(imageFile_, chip_->memory(), error)) {
         return false;  // still marked changed, so the next close tries again
+    }
+    // The status file appears once a status bit is set, and follows every change after that.
+    const std::optional<std::uint8_t> status = chip_->StoredStatus();
+    const std::filesystem::path statusFile = StatusFileOf(imageFile_);
+    std::error_code missing;
+    if (status && (*status != 0 || std::filesystem::exists(statusFile, missing)) &&
+        !WriteImageFile(statusFile, std::span(&*status, 1), error)) {
+        return false;
     }
     chip_->ClearChanged();
     return true;

@@ -171,6 +171,7 @@ void SpiEeprom::EndFrame(std::int64_t nowUs) {
         case Instruction::WriteStatus:
             if (writeEnabled_ && newStatus_) {
                 status_ = *newStatus_ & kStoredStatusBits;
+                MarkChanged();
                 writeEnabled_ = false;
                 StartCycle(nowUs, timing().writeCycleUs);
             }
@@ -247,6 +248,10 @@ int SpiEeprom::ProtectedFrom() const {
         default:
             return size;
     }
+}
+
+void SpiEeprom::RestoreStatus(std::uint8_t status) {
+    status_ = status & kStoredStatusBits;
 }
 
 std::uint8_t SpiEeprom::Status(std::int64_t nowUs) const {

@@ -21,6 +21,8 @@ public:
     void PowerOff() override;
     void Receive(std::uint8_t byte, std::int64_t nowUs) override;
     std::uint8_t Send(std::int64_t nowUs) override;
+    std::optional<std::uint8_t> StoredStatus() const override { return status_; }
+    void RestoreStatus(std::uint8_t status) override;
 
 private:
     enum class Instruction {

@@ -146,6 +146,92 @@ void HexGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 
 void HexGrid::keyboardSearch(const QString&) {}
 
+int HexGrid::addressOf(const QModelIndex& cell) const {
+    const int rowStart = cell.row() * kGridBytesPerRow;
+    if (cell.column() == kGridAddressColumn) {
+        return rowStart;
+    }
+    if (cell.column() == kGridDumpColumn) {
+        return rowStart + kGridBytesPerRow - 1;
+    }
+    return rowStart + cell.column() - kGridFirstByteColumn;
+}
+
+QItemSelection HexGrid::bytesBetween(int first, int last) const {
+    const auto cell = [this](int address) {
+        return model_->index(address / kGridBytesPerRow,
+                             address % kGridBytesPerRow + kGridFirstByteColumn);
+    };
+    const int firstRow = first / kGridBytesPerRow;
+    const int lastRow = last / kGridBytesPerRow;
+    QItemSelection bytes;
+    if (firstRow == lastRow) {
+        bytes.select(cell(first), cell(last));
+        return bytes;
+    }
+    bytes.select(cell(first), model_->index(firstRow, kGridLastByteColumn));
+    if (lastRow - firstRow > 1) {
+        bytes.select(model_->index(firstRow + 1, kGridFirstByteColumn),
+                     model_->index(lastRow - 1, kGridLastByteColumn));
+    }
+    bytes.select(model_->index(lastRow, kGridFirstByteColumn), cell(last));
+    return bytes;
+}
+
+// The view passes the anchor's point first and the current cell's second. A point beyond the
+// cells (a drag past the grid's edge) counts as the nearest cell.
+void HexGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const auto cellAt = [this](QPoint point) {
+        int row = rowAt(point.y());
+        if (row < 0) {
+            row = point.y() < 0 ? 0 : model_->rowCount() - 1;
+        }
+        int column = columnAt(point.x());
+        if (column < 0) {
+            column = point.x() < 0 ? 0 : kGridColumnCount - 1;
+        }
+        return model_->index(row, column);
+    };
+    const int from = addressOf(cellAt(rect.topLeft()));
+    const int to = addressOf(cellAt(rect.bottomRight()));
+    selectionModel()->select(bytesBetween(std::min(from, to), std::max(from, to)), command);
+}
+
+HexGrid::ByteSpan HexGrid::selectedBytes() const {
+    int first = model_->activeSize();
+    int last = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const int left = std::max(range.left(), kGridFirstByteColumn);
+        const int right = std::min(range.right(), kGridLastByteColumn);
+        if (left > right) {
+            continue;  // the address or dump column alone
+        }
+        first = std::min(first, range.top() * kGridBytesPerRow + left - kGridFirstByteColumn);
+        last = std::max(last, range.bottom() * kGridBytesPerRow + right - kGridFirstByteColumn);
+    }
+    if (last < first) {
+        return {currentAddress(), 1};
+    }
+    return {first, last - first + 1};
+}
+
+int HexGrid::currentAddress() const {
+    const QModelIndex cell = currentIndex();
+    if (!cell.isValid()) {
+        return 0;
+    }
+    return cell.column() == kGridDumpColumn ? cell.row() * kGridBytesPerRow : addressOf(cell);
+}
+
+void HexGrid::selectBytes(int start, int length) {
+    const int last = std::min(start + std::max(length, 1), model_->activeSize()) - 1;
+    const QModelIndex first =
+        model_->index(start / kGridBytesPerRow, start % kGridBytesPerRow + kGridFirstByteColumn);
+    setCurrentIndex(first);
+    selectionModel()->select(bytesBetween(start, last), QItemSelectionModel::ClearAndSelect);
+    scrollTo(first);
+}
+
 bool HexGrid::editorKeyPress(QLineEdit& editor, QKeyEvent& event) {
     const QString typed = event.text();
     const bool character =

@@ -48,6 +48,19 @@ public:
     // The rows do not fit: the window widens to make room for the scroll bar.
     bool hasVerticalScrollBar() const;
 
+    // Selections run from byte to byte in address order, as in any hex editor, not as
+    // rectangles of cells.
+    struct ByteSpan {
+        int start;
+        int length;
+    };
+    // The selected bytes, or the current cell's byte when none is selected.
+    ByteSpan selectedBytes() const;
+    // The byte of the current cell (the row's first for the address and dump columns).
+    int currentAddress() const;
+    // Selects the bytes, makes the first one current and scrolls it into view.
+    void selectBytes(int start, int length);
+
 signals:
     void checksumChanged(const QString& text);  // "sum=%04X" of the active range
     void bufferEdited();                        // a typed value changed the buffer
@@ -56,6 +69,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // Typing on a cell that takes no input must not jump around the grid.
     void keyboardSearch(const QString& search) override;
+    // The rectangle from the anchor cell to the current one becomes the bytes between them.
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:
     bool editorKeyPress(QLineEdit& editor, QKeyEvent& event);
@@ -63,6 +78,8 @@ private:
     void applyEditTriggers();
     void applyColumnWidths();
     void emitChecksum();
+    int addressOf(const QModelIndex& cell) const;
+    QItemSelection bytesBetween(int first, int last) const;
 
     DataBuffer& buffer_;
     HexGridModel* model_;

@@ -41,6 +41,144 @@
     </message>
 </context>
 <context>
+    <name>pellam::ImageEditor</name>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>フィル(&amp;L)...</source>
+        <translation>Fi&amp;ll...</translation>
+    </message>
+    <message>
+        <source>検索(&amp;F)...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;N)</source>
+        <translation>Find &amp;Next</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;V)</source>
+        <translation>Find Pre&amp;vious</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動(&amp;G)...</source>
+        <translation>&amp;Go to Address...</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>貼り付けるテキストが16進数ではありません（例: 01 02 03）。</source>
+        <translation>The text to paste is not hex bytes (for example 01 02 03).</translation>
+    </message>
+    <message>
+        <source>貼り付けるデータ（%1 バイト）がデバイスの終わりを越えます。</source>
+        <translation>The data to paste (%1 bytes) runs past the end of the device.</translation>
+    </message>
+    <message>
+        <source>検索するデータが16進数ではありません（例: A5 5A）。</source>
+        <translation>The data to find is not hex bytes (for example A5 5A).</translation>
+    </message>
+    <message>
+        <source>シフトJISで表せない文字は検索できません。</source>
+        <translation>Characters outside Shift JIS cannot be searched for.</translation>
+    </message>
+    <message>
+        <source>見つかりません: %1</source>
+        <translation>Not found: %1</translation>
+    </message>
+    <message>
+        <source>先頭に戻って検索しました</source>
+        <translation>Search went on from the start</translation>
+    </message>
+    <message>
+        <source>末尾に戻って検索しました</source>
+        <translation>Search went on from the end</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動</source>
+        <translation>Go to Address</translation>
+    </message>
+    <message>
+        <source>アドレス(hex)</source>
+        <translation>Address (hex)</translation>
+    </message>
+    <message>
+        <source>選択 %1-%2 長さ=%3 sum=%4 CRC-32=%5</source>
+        <translation>Selected %1-%2 length=%3 sum=%4 CRC-32=%5</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::ImageHistory</name>
+    <message>
+        <source>セルの入力</source>
+        <translation>Typing</translation>
+    </message>
+    <message>
+        <source>バッファのクリア</source>
+        <translation>Clear Buffer</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>ファイルのドロップ</source>
+        <translation>File Drop</translation>
+    </message>
+    <message>
+        <source>デバイス読み出し（バッファのみ）</source>
+        <translation>Device Read (buffer only)</translation>
+    </message>
+    <message>
+        <source>領域読み出し（バッファのみ）</source>
+        <translation>Range Read (buffer only)</translation>
+    </message>
+    <message>
+        <source>モディファイ読込（バッファのみ）</source>
+        <translation>Modify Read (buffer only)</translation>
+    </message>
+    <message>
+        <source>モディファイ書込（バッファのみ）</source>
+        <translation>Modify Write (buffer only)</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>フィル</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>取り消し: %1</source>
+        <translation>Undone: %1</translation>
+    </message>
+    <message>
+        <source>やり直し: %1</source>
+        <translation>Redone: %1</translation>
+    </message>
+    <message>
+        <source>&#x3000;デバイスはそのまま</source>
+        <translation> (the device is unchanged)</translation>
+    </message>
+</context>
+<context>
     <name>pellam::TAboutForm</name>
     <message>
         <source>バージョン情報</source>
@@ -123,6 +261,56 @@
     <message>
         <source>中止(&amp;A)</source>
         <translation>&amp;Abort</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TFillForm</name>
+    <message>
+        <source>フィル</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>開始アドレス(hex)</source>
+        <translation>Start address (hex)</translation>
+    </message>
+    <message>
+        <source>長さ(hex)</source>
+        <translation>Length (hex)</translation>
+    </message>
+    <message>
+        <source>データ(hex)</source>
+        <translation>Data (hex)</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TFindForm</name>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>検索するデータ(&amp;D)</source>
+        <translation>&amp;Data to find</translation>
+    </message>
+    <message>
+        <source>16進数 (A5 5A)</source>
+        <translation>Hex bytes (A5 5A)</translation>
+    </message>
+    <message>
+        <source>テキスト (ASCII・シフトJIS)</source>
+        <translation>Text (ASCII, Shift JIS)</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;N)</source>
+        <translation>Find &amp;Next</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;P)</source>
+        <translation>Find &amp;Previous</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
     </message>
 </context>
 <context>

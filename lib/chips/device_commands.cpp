@@ -151,20 +151,35 @@ CommandOutcome DeviceCommands::WriteRange(const DataBuffer& buffer, int start, i
 }
 
 CommandOutcome DeviceCommands::CompareRange(const DataBuffer& buffer, int start, int length) {
+    return Connected([&] { return CompareRangeConnected(buffer, start, length); });
+}
+
+CommandOutcome DeviceCommands::WriteAndVerifyRange(const DataBuffer& buffer, int start,
+                                                   int length) {
     return Connected([&] {
-        VerifyResult result = chips_.VerifyChip(start, buffer.data(), length, true);
-        CommandOutcome outcome = CommandOutcome::Done;
-        if (result.readFailed) {
-            outcome = ShortOutcome(kDataReadError);
-        } else if (result.equal == length) {
-            ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
-        } else {
-            outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Differences;
+        int n = chips_.WriteChip(start, buffer.data(), length, true);
+        if (n != length) {
+            connection_.ReleaseProgrammer(true);
+            return ShortOutcome(kDataWriteError);
         }
-        ui_.RefreshView();
-        connection_.ReleaseProgrammer(true);
-        return outcome;
+        return CompareRangeConnected(buffer, start, length);
     });
+}
+
+CommandOutcome DeviceCommands::CompareRangeConnected(const DataBuffer& buffer, int start,
+                                                     int length) {
+    VerifyResult result = chips_.VerifyChip(start, buffer.data(), length, true);
+    CommandOutcome outcome = CommandOutcome::Done;
+    if (result.readFailed) {
+        outcome = ShortOutcome(kDataReadError);
+    } else if (result.equal == length) {
+        ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
+    } else {
+        outcome = cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Differences;
+    }
+    ui_.RefreshView();
+    connection_.ReleaseProgrammer(true);
+    return outcome;
 }
 
 }  // namespace pellam

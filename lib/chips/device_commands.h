@@ -39,6 +39,8 @@ public:
     CommandOutcome ReadRange(DataBuffer& buffer, int start, int length);
     CommandOutcome WriteRange(const DataBuffer& buffer, int start, int length);
     CommandOutcome CompareRange(const DataBuffer& buffer, int start, int length);
+    // The range written, then compared over the same connection, as the whole chip is.
+    CommandOutcome WriteAndVerifyRange(const DataBuffer& buffer, int start, int length);
 
     // A short exchange of a dialog (status register, erase, identifier...) over one connection
     // and under the guard: connects, runs `exchange`, releases. NotConnected when another
@@ -55,6 +57,7 @@ private:
     CommandOutcome Connected(const std::function<CommandOutcome()>& command);
     int ChipSize() const;
     CommandOutcome CompareConnected(const DataBuffer& buffer);
+    CommandOutcome CompareRangeConnected(const DataBuffer& buffer, int start, int length);
     // A range the chip did not finish: the message in a box, unless the user cancelled.
     CommandOutcome ShortOutcome(int messageId);
     // A whole-chip write that ended short: said in the status text, unless the user cancelled.

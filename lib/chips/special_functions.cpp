@@ -37,12 +37,15 @@ constexpr const char* kNoSuchSector =
 
 }  // namespace
 
-std::uint8_t ReadStatusRegister(Bus& bus) {
+std::optional<std::uint8_t> ReadStatusRegister(Bus& bus) {
     bus.SelectChip();
     bus.ShiftOut(kReadStatusInstruction, 8);
-    const auto status = static_cast<std::uint8_t>(bus.ShiftIn(8));
+    const Bus::Word status = bus.Receive(8);
     bus.DeselectChip();
-    return status;
+    if (!status.complete) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(status.value);
 }
 
 void WriteStatusRegister(Bus& bus, std::uint8_t status) {
@@ -54,13 +57,16 @@ void WriteStatusRegister(Bus& bus, std::uint8_t status) {
     bus.WriteDisable();
 }
 
-std::uint16_t ReadDeviceIdentifier(Bus& bus) {
+std::optional<std::uint16_t> ReadDeviceIdentifier(Bus& bus) {
     bus.SelectChip();
     bus.ShiftOut(kReadIdentifierInstruction, 8);
-    const std::uint16_t high = bus.ShiftIn(8);
-    const std::uint16_t low = bus.ShiftIn(8);
+    const Bus::Word high = bus.Receive(8);
+    const Bus::Word low = bus.Receive(8);
     bus.DeselectChip();
-    return static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF));
+    if (!high.complete || !low.complete) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(((high.value & 0xFF) << 8) | (low.value & 0xFF));
 }
 
 bool IsTogglableStatusBit(int bit) {
@@ -106,25 +112,37 @@ SpecialFunctions::SpecialFunctions(Connection& connection, DeviceCommands& comma
       clock_(clock),
       view_(view) {}
 
-void SpecialFunctions::ReadHeldStatus() {
-    heldStatus_ = ReadStatusRegister(connection_.bus());
+bool SpecialFunctions::ReadHeldStatus() {
+    const std::optional<std::uint8_t> status = ReadStatusRegister(connection_.bus());
+    if (!status) {
+        return false;
+    }
+    heldStatus_ = *status;
     view_.ShowStatusBits(heldStatus_);
+    return true;
 }
 
-void SpecialFunctions::ReadStatus() {
-    commands_.RunExchange([this] { ReadHeldStatus(); });
+SpecialOutcome SpecialFunctions::ReadStatus() {
+    bool answered = false;
+    const CommandOutcome outcome = commands_.RunExchange([&] { answered = ReadHeldStatus(); });
+    if (outcome != CommandOutcome::Done) {
+        return SpecialOutcome::NotConnected;
+    }
+    return answered ? SpecialOutcome::Done : SpecialOutcome::NoAnswer;
 }
 
-void SpecialFunctions::WriteStatus() {
-    commands_.RunExchange([this] {
+SpecialOutcome SpecialFunctions::WriteStatus() {
+    SpecialOutcome readBack = SpecialOutcome::NotConnected;
+    const CommandOutcome outcome = commands_.RunExchange([&] {
         WriteStatusRegister(connection_.bus(), heldStatus_);
         // The read-back is a read of its own: it connects and releases by itself, at once,
         // so it may still see the chip storing the value.
         if (connection_.ConnectProgrammer()) {
-            ReadHeldStatus();
+            readBack = ReadHeldStatus() ? SpecialOutcome::Done : SpecialOutcome::NoAnswer;
             connection_.ReleaseProgrammer(true);
         }
     });
+    return outcome == CommandOutcome::Done ? readBack : SpecialOutcome::NotConnected;
 }
 
 bool SpecialFunctions::ToggleStatusBit(int bit) {
@@ -136,18 +154,21 @@ bool SpecialFunctions::ToggleStatusBit(int bit) {
     return true;
 }
 
-void SpecialFunctions::EraseSector(int sector) {
+SpecialOutcome SpecialFunctions::EraseSector(int sector) {
     const int row = selection_.ChipRow();
-    if (commands_.IsRunning() || !HasEraseAndIdentifier(row)) {
-        return;
+    if (commands_.IsRunning()) {
+        return SpecialOutcome::NotConnected;
+    }
+    if (!HasEraseAndIdentifier(row)) {
+        return SpecialOutcome::NoErase;
     }
     // Address bits beyond the chip are not decoded: a sector past its end would erase another.
     if (sector < 0 || sector >= SectorCount(row)) {
         view_.SetStatusLine(kNoSuchSector);
-        return;
+        return SpecialOutcome::NoErase;
     }
     const std::uint32_t address = SectorAddress(sector);
-    Erase(static_cast<int>(address) + kSectorSize, kSectorTexts, [this, address] {
+    return Erase(static_cast<int>(address) + kSectorSize, kSectorTexts, [this, address] {
         Bus& bus = connection_.bus();
         bus.SelectChip();
         bus.ShiftOut(kSectorEraseInstruction, 8);
@@ -156,12 +177,15 @@ void SpecialFunctions::EraseSector(int sector) {
     });
 }
 
-void SpecialFunctions::EraseChip() {
+SpecialOutcome SpecialFunctions::EraseChip() {
     const int row = selection_.ChipRow();
-    if (commands_.IsRunning() || !HasEraseAndIdentifier(row)) {
-        return;
+    if (commands_.IsRunning()) {
+        return SpecialOutcome::NotConnected;
     }
-    Erase(ChipAt(row).size, kChipTexts, [this] {
+    if (!HasEraseAndIdentifier(row)) {
+        return SpecialOutcome::NoErase;
+    }
+    return Erase(ChipAt(row).size, kChipTexts, [this] {
         Bus& bus = connection_.bus();
         bus.SelectChip();
         bus.ShiftOut(kChipEraseInstruction, 8);
@@ -170,51 +194,84 @@ void SpecialFunctions::EraseChip() {
 }
 
 // `end` is one past the last byte the erase covers.
-void SpecialFunctions::Erase(int end, const EraseTexts& texts,
-                             const std::function<void()>& sendErase) {
+SpecialOutcome SpecialFunctions::Erase(int end, const EraseTexts& texts,
+                                       const std::function<void()>& sendErase) {
     const int size = ChipAt(selection_.ChipRow()).size;
-    bool protectedRange = false;
+    SpecialOutcome result = SpecialOutcome::Done;
     const CommandOutcome outcome = commands_.RunExchange([&] {
         view_.SetStatusLine(texts.running);
         // The chip ignores an erase that touches a protected byte; say so instead of "done".
-        ReadHeldStatus();
+        if (!ReadHeldStatus()) {
+            result = SpecialOutcome::NoAnswer;
+            return;
+        }
         if (ProtectedFrom(size, heldStatus_) < end) {
-            protectedRange = true;
+            result = SpecialOutcome::Protected;
             return;
         }
         connection_.bus().WriteEnable();
         sendErase();
-        PollWhileBusy();
-        ReadHeldStatus();
+        // The last status read tells whether the chip finished within the polls.
+        const bool answered = PollWhileBusy() && ReadHeldStatus();
+        if (!answered || (heldStatus_ & kStatusBusyBit)) {
+            result = SpecialOutcome::Unfinished;
+        }
     });
     if (outcome != CommandOutcome::Done) {
-        view_.SetStatusLine(kNoSupply);
-    } else if (protectedRange) {
-        view_.SetStatusLine(kProtected);
-    } else {
-        // The last status read tells whether the chip finished within the polls.
-        view_.SetStatusLine((heldStatus_ & kStatusBusyBit) ? texts.unfinished : texts.done);
+        result = SpecialOutcome::NotConnected;
     }
+    switch (result) {
+        case SpecialOutcome::NotConnected:
+        case SpecialOutcome::NoAnswer:
+            view_.SetStatusLine(kNoSupply);
+            break;
+        case SpecialOutcome::Protected:
+            view_.SetStatusLine(kProtected);
+            break;
+        case SpecialOutcome::Unfinished:
+            view_.SetStatusLine(texts.unfinished);
+            break;
+        case SpecialOutcome::Done:
+            view_.SetStatusLine(texts.done);
+            break;
+        case SpecialOutcome::NoErase:
+            break;
+    }
+    return result;
 }
 
-void SpecialFunctions::PollWhileBusy() {
+// False when a status read delivered nothing: an unanswered poll is not "ready".
+bool SpecialFunctions::PollWhileBusy() {
     for (int poll = 0; poll < kErasePolls; ++poll) {
-        ReadHeldStatus();
+        if (!ReadHeldStatus()) {
+            return false;
+        }
         clock_.SleepMilliseconds(kErasePollMilliseconds);
         if (!(heldStatus_ & kStatusBusyBit)) {
-            return;
+            return true;
         }
     }
+    return true;
 }
 
-void SpecialFunctions::ReadIdentifier() {
-    if (commands_.IsRunning() || !HasEraseAndIdentifier(selection_.ChipRow())) {
-        return;
+SpecialOutcome SpecialFunctions::ReadIdentifier() {
+    if (commands_.IsRunning()) {
+        return SpecialOutcome::NotConnected;
     }
-    std::uint16_t identifier = 0;
+    if (!HasEraseAndIdentifier(selection_.ChipRow())) {
+        return SpecialOutcome::NoErase;
+    }
+    std::optional<std::uint16_t> identifier;
     const CommandOutcome outcome = commands_.RunExchange(
         [this, &identifier] { identifier = ReadDeviceIdentifier(connection_.bus()); });
-    view_.SetStatusLine(outcome == CommandOutcome::Done ? DeviceIdText(identifier) : kNoSupply);
+    if (outcome != CommandOutcome::Done || !identifier) {
+        view_.SetStatusLine(kNoSupply);
+        return outcome != CommandOutcome::Done ? SpecialOutcome::NotConnected
+                                               : SpecialOutcome::NoAnswer;
+    }
+    lastIdentifier_ = *identifier;
+    view_.SetStatusLine(DeviceIdText(*identifier));
+    return SpecialOutcome::Done;
 }
 
 }  // namespace pellam

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "chips/device_commands.h"
@@ -21,10 +22,10 @@ inline constexpr int kEraseSectorChoices = 4;
 inline constexpr int kErasePolls = 50;
 inline constexpr int kErasePollMilliseconds = 100;
 
-// Frames inside a connection.
-std::uint8_t ReadStatusRegister(Bus& bus);
+// Frames inside a connection. A read that did not deliver every byte gives nothing.
+std::optional<std::uint8_t> ReadStatusRegister(Bus& bus);
 void WriteStatusRegister(Bus& bus, std::uint8_t status);
-std::uint16_t ReadDeviceIdentifier(Bus& bus);
+std::optional<std::uint16_t> ReadDeviceIdentifier(Bus& bus);
 
 // Bits 7 ("SRWD"), 3 ("BP1") and 2 ("BP0") are the ones the user may change.
 bool IsTogglableStatusBit(int bit);
@@ -43,6 +44,16 @@ public:
     virtual void SetStatusLine(const std::string& text) = 0;
 };
 
+// How a function ended, for front ends that report more than the dialog's status line.
+enum class SpecialOutcome {
+    Done,
+    NotConnected,  // no connection, or another command runs; the user has been told
+    NoAnswer,      // a status or identifier read delivered nothing: no value was taken
+    NoErase,       // the chip type has no erase and identifier, or not that sector
+    Protected,     // block protection covers the range, so nothing was erased
+    Unfinished,    // the chip was still busy, or stopped answering, after the erase was sent
+};
+
 class SpecialFunctions {
 public:
     SpecialFunctions(Connection& connection, DeviceCommands& commands, const Selection& selection,
@@ -50,14 +61,17 @@ public:
 
     // The status value last read from the chip or edited; what WriteStatus sends.
     std::uint8_t HeldStatus() const { return heldStatus_; }
+    // The identifier of the last ReadIdentifier that was Done.
+    std::uint16_t LastIdentifier() const { return lastIdentifier_; }
 
-    void ReadStatus();
-    void WriteStatus();
+    SpecialOutcome ReadStatus();
+    // Done when the read-back arrived; it is in HeldStatus whatever it says.
+    SpecialOutcome WriteStatus();
     // Nothing is sent: the change waits for WriteStatus. False for a bit that cannot change.
     bool ToggleStatusBit(int bit);
-    void EraseSector(int sector);
-    void EraseChip();
-    void ReadIdentifier();
+    SpecialOutcome EraseSector(int sector);
+    SpecialOutcome EraseChip();
+    SpecialOutcome ReadIdentifier();
 
     // The status line texts of one kind of erase.
     struct EraseTexts {
@@ -67,9 +81,10 @@ public:
     };
 
 private:
-    void ReadHeldStatus();
-    void Erase(int end, const EraseTexts& texts, const std::function<void()>& sendErase);
-    void PollWhileBusy();
+    // False, with HeldStatus and the view unchanged, when the chip did not answer.
+    bool ReadHeldStatus();
+    SpecialOutcome Erase(int end, const EraseTexts& texts, const std::function<void()>& sendErase);
+    bool PollWhileBusy();
 
     Connection& connection_;
     DeviceCommands& commands_;
@@ -77,6 +92,7 @@ private:
     Clock& clock_;
     SpecialFunctionsView& view_;
     std::uint8_t heldStatus_ = 0;
+    std::uint16_t lastIdentifier_ = 0;
 };
 
 }  // namespace pellam

@@ -15,4 +15,7 @@ using DataBuffer = std::array<std::uint8_t, kDataBufferSize>;
 // Sum of the bytes modulo 65536.
 std::uint16_t BufferChecksum(const std::uint8_t* data, int length);
 
+// The CRC-32 of zip and Ethernet (reflected polynomial 0xEDB88320).
+std::uint32_t BufferCrc32(const std::uint8_t* data, int length);
+
 }  // namespace pellam

@@ -1,6 +1,7 @@
 #include "data/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <new>
@@ -17,7 +18,8 @@ namespace {
 
 // A name beside the target that no file has yet, so a save never touches a stranger's file.
 std::optional<fs::path> UnusedTemporaryPath(const fs::path& target) {
-    static std::mt19937 generator{std::random_device{}()};
+    // One generator per thread: gang units save their files at the same time.
+    static thread_local std::mt19937 generator{std::random_device{}()};
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08X.tmp", static_cast<unsigned>(generator()));
@@ -29,6 +31,13 @@ std::optional<fs::path> UnusedTemporaryPath(const fs::path& target) {
         }
     }
     return std::nullopt;
+}
+
+// A failed save tells why through errno, as a system call would; a step that failed without
+// setting it counts as an input/output error.
+bool Failed(int reason) {
+    errno = reason != 0 ? reason : EIO;
+    return false;
 }
 
 }  // namespace
@@ -73,7 +82,7 @@ std::optional<std::string> ReadFileContents(const std::string& name, std::size_t
 
 bool WriteFileAtomically(const std::string& name, std::string_view contents) {
     if (name.empty()) {
-        return false;
+        return Failed(ENOENT);
     }
     fs::path target = Utf8Path(name);
     std::error_code error;
@@ -81,29 +90,33 @@ bool WriteFileAtomically(const std::string& name, std::string_view contents) {
     if (fs::exists(old)) {
         // Only a regular file is ever replaced: never a folder, a device or a pipe.
         if (!fs::is_regular_file(old)) {
-            return false;
+            return Failed(fs::is_directory(old) ? EISDIR : EINVAL);
         }
         // A file the user may not change stays as it is: opening it for appending tests that
         // without altering it.
+        errno = 0;
         if (!std::ofstream(target, std::ios::binary | std::ios::app).is_open()) {
-            return false;
+            return Failed(errno);
         }
         // Through a link, the file it names is replaced and the link kept.
         target = fs::canonical(target, error);
         if (error) {
-            return false;
+            return Failed(error.default_error_condition().value());
         }
     }
     const std::optional<fs::path> temporary = UnusedTemporaryPath(target);
     if (!temporary) {
-        return false;
+        return Failed(EEXIST);
     }
+    errno = 0;
     std::ofstream out(*temporary, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) {
-        return false;
+        return Failed(errno);
     }
+    errno = 0;
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     out.close();
+    int reason = errno;
     if (!out.fail()) {
         // A replaced file keeps its access rights.
         if (fs::exists(old)) {
@@ -113,9 +126,10 @@ bool WriteFileAtomically(const std::string& name, std::string_view contents) {
         if (!error) {
             return true;
         }
+        reason = error.default_error_condition().value();
     }
     fs::remove(*temporary, error);
-    return false;
+    return Failed(reason);
 }
 
 }  // namespace pellam

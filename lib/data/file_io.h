@@ -16,7 +16,7 @@ std::optional<std::string> ReadFileContents(
 
 // Replaces the file's contents as a whole: writes a temporary file beside it, checks every write
 // and the close, then renames it over the target. On any failure the temporary file is removed,
-// an existing target is left as it was, and the result is false.
+// an existing target is left as it was, the result is false and errno says why.
 bool WriteFileAtomically(const std::string& name, std::string_view contents);
 
 }  // namespace pellam

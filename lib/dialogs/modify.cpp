@@ -95,17 +95,18 @@ std::optional<std::string> ModifyRead(const ModifyTarget& target, std::string_vi
     return panelText;
 }
 
-bool ModifyWrite(const ModifyTarget& target, std::string_view addressText,
-                 std::string_view valueText) {
+CommandOutcome ModifyWrite(const ModifyTarget& target, std::string_view addressText,
+                           std::string_view valueText) {
     const std::optional<std::int32_t> value = ParseHexNumber(valueText);
     if (!value) {
-        return false;
+        return CommandOutcome::NotConnected;
     }
     const std::optional<int> address = UsableAddress(target, addressText);
     if (!address) {
-        return false;
+        return CommandOutcome::NotConnected;
     }
     const int count = UnitBytes(target.selection.ChipRow());
+    bool written = false;
     const CommandOutcome outcome = target.session.commands.RunExchange([&] {
         // The image takes the value first: a failed write still leaves it there to retry.
         target.image[static_cast<std::size_t>(*address)] = static_cast<std::uint8_t>(*value);
@@ -114,11 +115,16 @@ bool ModifyWrite(const ModifyTarget& target, std::string_view addressText,
                 static_cast<std::uint8_t>(*value >> 8);
         }
         target.ui.RefreshView();
-        if (target.session.chips.WriteChip(*address, target.image.data(), count, false) != count) {
+        written =
+            target.session.chips.WriteChip(*address, target.image.data(), count, false) == count;
+        if (!written) {
             target.ui.ShowMessage(target.session.texts.MessageText(kDataWriteError));
         }
     });
-    return outcome == CommandOutcome::Done;
+    if (outcome != CommandOutcome::Done) {
+        return outcome;
+    }
+    return written ? CommandOutcome::Done : CommandOutcome::Failed;
 }
 
 }  // namespace pellam

@@ -43,10 +43,10 @@ struct ModifyTarget {
 std::optional<std::string> ModifyRead(const ModifyTarget& target, std::string_view addressText);
 
 // Puts the value's low 8 or 16 bits into the image at the typed address, then writes that unit
-// to the chip (message 6 when it did not take it). False when refused or not connected, with
-// the image untouched. A value without a hex digit writes nothing and shows nothing: the dialog
-// offers no write for it.
-bool ModifyWrite(const ModifyTarget& target, std::string_view addressText,
-                 std::string_view valueText);
+// to the chip: Done when it took it, Failed (message 6) when not. NotConnected when refused or
+// not connected, with the image untouched. A value without a hex digit writes nothing and shows
+// nothing (NotConnected too): the dialog offers no write for it.
+CommandOutcome ModifyWrite(const ModifyTarget& target, std::string_view addressText,
+                           std::string_view valueText);
 
 }  // namespace pellam

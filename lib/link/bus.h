@@ -30,6 +30,8 @@ public:
         bool complete;
     };
     Word ShiftInWord();
+    // ShiftIn of 8 or 16 bits that also tells whether every byte arrived.
+    Word Receive(int bits);
     int WriteBlock(const std::uint8_t* source, int count);
     int ReadBlock(std::uint8_t* destination, int count);
     // False when the time ran out or a busy sample could not be taken.
@@ -44,7 +46,6 @@ private:
     ChipFamily Family() const;
     Sample SampleBusy();
     bool SendInstructionFrame(std::uint8_t instruction);
-    Word Receive(int bits);
     // Sets the read length and reads until `count` bytes arrived or a read delivers nothing;
     // the count received (0 when the length could not be set).
     int ReceiveBytes(std::uint8_t* destination, int count);

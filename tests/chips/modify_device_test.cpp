@@ -92,7 +92,7 @@ TEST(ModifyWrite, SpiByteGoesToImageAndChip) {
     ChipBench chip("25C020");
     const auto image = chip.Pattern();
     chip.SetChip(image);
-    EXPECT_TRUE(ModifyWrite(TargetOf(chip), "10", "5a"));
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "10", "5a"), CommandOutcome::Done);
     EXPECT_EQ(chip.buffer->at(0x10), 0x5A);
     auto expected = image;
     expected[0x10] = 0x5A;
@@ -105,7 +105,7 @@ TEST(ModifyWrite, SpiByteGoesToImageAndChip) {
 
 TEST(ModifyWrite, ThreeWireWordHighByteAtOddPosition) {
     ChipBench chip("AK6416");
-    EXPECT_TRUE(ModifyWrite(TargetOf(chip), "4", "ABCD"));
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "4", "ABCD"), CommandOutcome::Done);
     EXPECT_EQ(chip.buffer->at(4), 0xCD);
     EXPECT_EQ(chip.buffer->at(5), 0xAB);
     const auto written = chip.Chip();
@@ -121,7 +121,7 @@ TEST(ModifyWrite, ThreeWireWordHighByteAtOddPosition) {
 
 TEST(ModifyWrite, BitReversedWordReadsBackTheSame) {
     ChipBench chip("BR9016");
-    EXPECT_TRUE(ModifyWrite(TargetOf(chip), "7E", "1234"));
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "7E", "1234"), CommandOutcome::Done);
     chip.buffer->fill(0);
     EXPECT_EQ(ModifyRead(TargetOf(chip), "7E"), "1234");
     EXPECT_EQ(chip.Chip()[0x7E], 0x34);
@@ -130,7 +130,7 @@ TEST(ModifyWrite, BitReversedWordReadsBackTheSame) {
 
 TEST(ModifyWrite, ValueKeepsOnlyTheUnitsLowBits) {
     ChipBench chip("25C020");
-    EXPECT_TRUE(ModifyWrite(TargetOf(chip), "0", "1A5"));
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "0", "1A5"), CommandOutcome::Done);
     EXPECT_EQ(chip.Chip()[0], 0xA5);
     EXPECT_EQ(chip.buffer->at(1), 0x00) << "no second byte for an 8-bit chip";
 }
@@ -152,7 +152,7 @@ TEST(ModifyAddress, RefusedAddressesNeverTouchTheProgrammer) {
         ChipBench chip(c.chip);
         chip.buffer->fill(0x11);
         EXPECT_EQ(ModifyRead(TargetOf(chip), c.address), std::nullopt);
-        EXPECT_FALSE(ModifyWrite(TargetOf(chip), c.address, "22"));
+        EXPECT_EQ(ModifyWrite(TargetOf(chip), c.address, "22"), CommandOutcome::NotConnected);
         EXPECT_EQ(chip.ui.messages, (Strings{c.message, c.message}));
         EXPECT_TRUE(chip.TakeTrace().empty());
         EXPECT_EQ(std::count(chip.buffer->begin(), chip.buffer->end(), 0x11), kDataBufferSize);
@@ -162,10 +162,10 @@ TEST(ModifyAddress, RefusedAddressesNeverTouchTheProgrammer) {
 
 TEST(ModifyAddress, LastUnitOfTheChipIsUsable) {
     ChipBench spi("25C020");
-    EXPECT_TRUE(ModifyWrite(TargetOf(spi), "FF", "77"));
+    EXPECT_EQ(ModifyWrite(TargetOf(spi), "FF", "77"), CommandOutcome::Done);
     EXPECT_EQ(spi.Chip()[0xFF], 0x77);
     ChipBench word("BR9010");
-    EXPECT_TRUE(ModifyWrite(TargetOf(word), "7E", "7766"));
+    EXPECT_EQ(ModifyWrite(TargetOf(word), "7E", "7766"), CommandOutcome::Done);
     EXPECT_TRUE(spi.ui.messages.empty());
     EXPECT_TRUE(word.ui.messages.empty());
 }
@@ -173,8 +173,8 @@ TEST(ModifyAddress, LastUnitOfTheChipIsUsable) {
 TEST(ModifyWrite, ValueWithoutDigitWritesNothing) {
     ChipBench chip("25C020");
     chip.buffer->fill(0x11);
-    EXPECT_FALSE(ModifyWrite(TargetOf(chip), "10", ""));
-    EXPECT_FALSE(ModifyWrite(TargetOf(chip), "10", "G"));
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "10", ""), CommandOutcome::NotConnected);
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "10", "G"), CommandOutcome::NotConnected);
     EXPECT_TRUE(chip.TakeTrace().empty());
     EXPECT_EQ(chip.buffer->at(0x10), 0x11);
 }
@@ -201,7 +201,7 @@ TEST(ModifyWrite, FailedWriteReportsReleasesAndKeepsTheNewValue) {
     sim::UnitFaults faults;
     faults.neverReady = true;
     chip.SetFaults(faults);
-    EXPECT_TRUE(ModifyWrite(TargetOf(chip), "20", "C3"));
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "20", "C3"), CommandOutcome::Failed);
     EXPECT_EQ(chip.ui.messages, Strings{kWriteError});
     EXPECT_EQ(chip.buffer->at(0x20), 0xC3) << "the image keeps the value to write again";
     ExpectOneGuardedConnection(chip, chip.TakeTrace());
@@ -212,7 +212,7 @@ TEST(ModifyExchange, NoProgrammerLeavesEverythingAsItWas) {
     chip.selection.programmerIndex = -1;
     chip.buffer->fill(0x11);
     EXPECT_EQ(ModifyRead(TargetOf(chip), "10"), std::nullopt);
-    EXPECT_FALSE(ModifyWrite(TargetOf(chip), "10", "22"));
+    EXPECT_EQ(ModifyWrite(TargetOf(chip), "10", "22"), CommandOutcome::NotConnected);
     EXPECT_EQ(chip.ui.messages, (Strings{kProgrammerNotFound, kProgrammerNotFound}));
     EXPECT_EQ(chip.buffer->at(0x10), 0x11);
     EXPECT_EQ(chip.ui.disables, 0);
@@ -223,7 +223,7 @@ TEST(ModifyExchange, RefusedWhileAnotherCommandRuns) {
     ChipBench chip("25C020");
     chip.SetChip(chip.Pattern());
     std::optional<std::string> readDuring = "not tried";
-    bool wroteDuring = true;
+    std::optional<CommandOutcome> wroteDuring;
     chip.ui.onStep = [&](int) {
         if (readDuring == "not tried") {
             readDuring = ModifyRead(TargetOf(chip), "10");
@@ -232,7 +232,7 @@ TEST(ModifyExchange, RefusedWhileAnotherCommandRuns) {
     };
     EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Done);
     EXPECT_EQ(readDuring, std::nullopt);
-    EXPECT_FALSE(wroteDuring);
+    EXPECT_EQ(wroteDuring, CommandOutcome::NotConnected);
     EXPECT_EQ(chip.Chip(), chip.Pattern()) << "nothing written";
     EXPECT_EQ(chip.TakeFrames().size(), 1u) << "only the whole-chip read reached the chip";
 }

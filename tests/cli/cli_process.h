@@ -18,6 +18,10 @@ struct CliRun {
 // The folder is the working directory, so file arguments may be plain names in it.
 CliRun RunCli(const TempFolder& folder, const std::vector<std::string>& arguments);
 
+// Runs pellam-cli with its driver trace going into a pipe that no one reads yet, so the program
+// waits there with its Ctrl-C handler in place; sends it Ctrl-C, then lets it go on.
+CliRun RunCliInterrupted(const TempFolder& folder, std::vector<std::string> arguments);
+
 // Runs any program there the same way, for the independent tool the tests compare with.
 int RunTool(const TempFolder& folder, const std::string& program,
             const std::vector<std::string>& arguments);

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli_process.h"
 
 namespace pellam {
@@ -67,13 +69,44 @@ TEST(CliConvertTest, RefusedInputWritesNothing) {
     }
 }
 
-TEST(CliHelpTest, HelpListsTheExitCodesAndTheLicense) {
+// Convert and read save the same way: a failed save says which file and what the system said.
+TEST(CliSaveTest, FailedSaveGivesTheSystemsReason) {
+    struct Case {
+        const char* output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing/out.bin", "No such file or directory"},
+        {"folder", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"convert", "read"}) {
+            TempFolder folder;
+            folder.WriteFile("in.bin", "x");
+            std::filesystem::create_directory(folder.Path("folder"));
+            CliRun run = command == std::string("convert")
+                             ? RunCli(folder, {"convert", "in.bin", c.output})
+                             : RunCli(folder, {"read", c.output});  // the built-in bench
+            EXPECT_EQ(run.exitCode, 4) << command << " " << c.output;
+            EXPECT_THAT(run.err, HasSubstr(std::string("File write error. ") + c.output + "\n" +
+                                           c.reason + "\n"));
+        }
+    }
+}
+
+TEST(CliHelpTest, HelpListsTheCommandsExitCodesAndLicense) {
     TempFolder folder;
     CliRun run = RunCli(folder, {"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_THAT(run.out, HasSubstr("Exit codes: 0 success, 1 verify found differences, 2 usage "
-                                   "error, 3 programmer not found or not powered, 4 file error, "
-                                   "5 chip operation failed"));
+    for (const char* command : {"status", "erase", "id", "modify", "blank"}) {
+        EXPECT_THAT(run.out, HasSubstr(std::string("\n  ") + command + " ")) << command;
+    }
+    EXPECT_THAT(run.out, HasSubstr("Options may stand before or after the command."));
+    EXPECT_THAT(run.out, HasSubstr("Exit codes: 0 success, 1 verify found differences or blank "
+                                   "found data, 2 usage error"));
+    EXPECT_THAT(run.out, HasSubstr("3 programmer not found or not powered, 4 file error, 5 chip "
+                                   "operation failed"));
+    EXPECT_THAT(run.out, HasSubstr("130 interrupted by Ctrl-C"));
     EXPECT_THAT(run.out, HasSubstr("free software under the GNU GPL, version 3 or later"));
 }
 

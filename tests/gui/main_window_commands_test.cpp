@@ -42,17 +42,6 @@ protected:
         std::copy(bytes.begin(), bytes.end(), window->dataBuffer().begin());
         window->Grid->refresh();
     }
-    // Runs `action` inside the first step of the running command that lets events through.
-    void duringCommand(std::function<void()> action) {
-        auto* gauge = window->ProgForm->findChild<QProgressBar*>("ProgressBar");
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(gauge, &QProgressBar::valueChanged, [once, action](int value) {
-            if (value > 0) {
-                QObject::disconnect(*once);
-                action();
-            }
-        });
-    }
     std::vector<QAction*> commandActions() const {
         return {window->mnRead, window->mnWrite, window->mnCheck, window->mnVWrite};
     }

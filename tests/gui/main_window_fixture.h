@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,17 @@ protected:
         window->dataBuffer().fill(fill);
         window->Grid->refresh();
         return unit;
+    }
+    // Runs `action` inside the first step of the running command that lets events through.
+    void duringCommand(std::function<void()> action) {
+        auto* gauge = window->ProgForm->findChild<QProgressBar*>("ProgressBar");
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(gauge, &QProgressBar::valueChanged, [once, action](int value) {
+            if (value > 0) {
+                QObject::disconnect(*once);
+                action();
+            }
+        });
     }
     void clickToolButton(QAction* action) {
         QTest::mouseClick(window->ToolBar->widgetForAction(action), Qt::LeftButton);

@@ -2,8 +2,11 @@
 // images that keep their contents between runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "raw_link.h"
 
@@ -165,6 +168,9 @@ TEST_F(BenchFileTest, BadFilesAreRefusedWithTheLine) {
         {"[unit BRASK-10 0]\nchip = 25C020\nimage = a.bin\n[unit BRASK-20 0]\nchip = "
          "25C020\nimage = a.bin\n",
          "line 6: BRASK-20 0: image a.bin is already named on line 3"},
+        {"[unit BRASK-10 0]\nchip = 25C020\nimage = a.bin\n[unit BRASK-20 0]\nchip = "
+         "25C020\nimage = ./none/../a.bin\n",
+         "line 6: BRASK-20 0: image ./none/../a.bin is already named on line 3"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -216,7 +222,7 @@ TEST_F(BenchFileTest, ImageKeepsTheChipBetweenRuns) {
         ASSERT_EQ(saved.size(), 256u);
         EXPECT_EQ(saved[0x10], 0x5A);
         EXPECT_EQ(saved[0x11], 0xA5);
-        EXPECT_FALSE(fs::exists(folder_ / "chip0.bin.tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 2) << "a temporary is left";
     }
     auto again = SimulatedBench::Load(benchPath, error);
     ASSERT_NE(again, nullptr) << error;
@@ -246,6 +252,41 @@ TEST_F(BenchFileTest, FailedSaveKeepsTheChangeForTheNextClose) {
     fs::create_directories(folder_ / "later");
     RawLink(*bench, UnitModel::Brask10).Close();
     EXPECT_EQ(ReadFile(folder_ / "later" / "chip.bin"), Bytes(128, 0x42));
+}
+
+TEST_F(BenchFileTest, TwoProgramsSavingOneImageNeverExposeAHalfWrittenFile) {
+    const std::string benchPath =
+        WriteBench("[unit BRASK-20 0]\nchip = 25C1024\nimage = shared.bin\n");
+    const fs::path image = folder_ / "shared.bin";
+    constexpr std::size_t kSize = 131072;
+    std::atomic<int> writersLeft = 2;
+    std::atomic<int> failedSaves = 0;
+    auto saveRepeatedly = [&](std::uint8_t fill) {
+        std::string error;
+        auto bench = SimulatedBench::Load(benchPath, error);
+        ASSERT_NE(bench, nullptr) << error;
+        bench->SetSaveFailureHandler([&](const std::string&) { ++failedSaves; });
+        for (int save = 0; save < 40; ++save) {
+            bench->Unit(UnitModel::Brask20, 0)->SetChipMemory(Bytes(kSize, fill));
+            bench->Close(bench->Open(Brask20Path(0)));
+        }
+        --writersLeft;
+    };
+    std::thread first(saveRepeatedly, std::uint8_t{0x11});
+    std::thread second(saveRepeatedly, std::uint8_t{0x22});
+    int halfWritten = 0;
+    while (writersLeft > 0) {
+        const Bytes seen = ReadFile(image);
+        const bool whole =
+            seen.empty() ||
+            (seen.size() == kSize && (seen == Bytes(kSize, 0x11) || seen == Bytes(kSize, 0x22)));
+        halfWritten += whole ? 0 : 1;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(halfWritten, 0);
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 2) << "a temporary is left";
 }
 
 }  // namespace

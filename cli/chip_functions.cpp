@@ -1,0 +1,333 @@
+#include "chip_functions.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "chips/special_functions.h"
+#include "dialogs/address_range.h"
+#include "dialogs/modify.h"
+#include "hex_argument.h"
+
+namespace pellam {
+namespace {
+
+constexpr std::uint8_t kSrwdBit = 0x80;
+constexpr int kBlockProtectShift = 2;
+constexpr std::uint8_t kWritableStatusBits = 0x8C;  // SRWD, BP1, BP0
+// The read-back comes at once and may catch the chip still storing the value: a few more
+// reads let it settle, so a value that was taken is not reported as refused.
+constexpr int kSettleReads = 10;
+constexpr int kSettleMilliseconds = 10;
+
+std::string ChipName(int row) {
+    return std::string(ChipAt(row).name);
+}
+
+std::string HexText(int value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+// Keeps the dialog's status line texts until the outcome is known, so --quiet can leave out
+// the ones that only say all went well.
+class HeldStatusLines final : public SpecialFunctionsView {
+public:
+    void ShowStatusBits(std::uint8_t) override {}
+    void SetStatusLine(const std::string& text) override { lines.push_back(text); }
+
+    std::vector<std::string> lines;
+};
+
+std::string StatusLine(std::uint8_t status, int chipRow) {
+    const int size = ChipAt(chipRow).size;
+    const int from = ProtectedFrom(size, status);
+    char text[80];
+    std::snprintf(text, sizeof text,
+                  "status=%02X SRWD=%d BP1=%d BP0=%d WEL=%d WIP=%d protected=", status,
+                  status >> 7 & 1, status >> 3 & 1, status >> 2 & 1, status >> 1 & 1, status & 1);
+    if (from >= size) {
+        return std::string(text) + "none";
+    }
+    return text + AddressFormat(from, size) + "-" + AddressFormat(size - 1, size);
+}
+
+ExitCode ExitCodeFor(SpecialOutcome outcome) {
+    switch (outcome) {
+        case SpecialOutcome::Done:
+            return kExitSuccess;
+        case SpecialOutcome::NotConnected:
+            return kExitNoProgrammer;
+        case SpecialOutcome::NoErase:
+            return kExitUsage;
+        case SpecialOutcome::NoAnswer:
+        case SpecialOutcome::Protected:
+        case SpecialOutcome::Unfinished:
+            return kExitChipFailed;
+    }
+    return kExitChipFailed;
+}
+
+struct FunctionRun {
+    DeviceSession& session;
+    ConsoleInterface& console;
+    const FunctionRequest& request;
+    HeldStatusLines& lines;
+    SpecialFunctions& functions;
+    Clock& clock;
+    bool quiet;
+};
+
+// What the dialog showed on its status line, then the outcome's code. A read that delivered
+// nothing is a read error, as everywhere else.
+ExitCode Finish(const FunctionRun& run, SpecialOutcome outcome) {
+    if (!run.quiet || outcome != SpecialOutcome::Done) {
+        for (const std::string& line : run.lines.lines) {
+            run.console.SetStatusText(line);
+        }
+    }
+    if (outcome == SpecialOutcome::NoAnswer) {
+        run.console.ShowMessage(run.session.texts.MessageText(kDataReadError));
+    }
+    return ExitCodeFor(outcome);
+}
+
+SpecialOutcome WriteStatusBits(const FunctionRun& run) {
+    SpecialFunctions& functions = run.functions;
+    for (int bit = 0; bit < 8; ++bit) {
+        const std::uint8_t mask = static_cast<std::uint8_t>(1u << bit);
+        if ((run.request.statusMask & mask) &&
+            ((functions.HeldStatus() ^ run.request.statusBits) & mask)) {
+            functions.ToggleStatusBit(bit);
+        }
+    }
+    SpecialOutcome outcome = functions.WriteStatus();
+    for (int read = 0; outcome == SpecialOutcome::Done && read < kSettleReads &&
+                       (functions.HeldStatus() & kStatusBusyBit);
+         ++read) {
+        run.clock.SleepMilliseconds(kSettleMilliseconds);
+        outcome = functions.ReadStatus();
+    }
+    return outcome;
+}
+
+FunctionResult RunStatus(const FunctionRun& run) {
+    const FunctionRequest& request = run.request;
+    SpecialOutcome outcome = run.functions.ReadStatus();
+    if (outcome == SpecialOutcome::Done && request.statusMask != 0) {
+        if (gInterrupted) {
+            return {kExitInterrupted, ""};
+        }
+        outcome = WriteStatusBits(run);
+    }
+    FunctionResult result{Finish(run, outcome), ""};
+    if (outcome != SpecialOutcome::Done) {
+        return result;
+    }
+    const std::uint8_t status = run.functions.HeldStatus();
+    result.output = StatusLine(status, request.chipRow);
+    if (request.statusMask == 0) {
+        return result;
+    }
+    if (status & kStatusBusyBit) {
+        run.console.ShowMessage("the status register was not written: the chip is still busy");
+        result.code = kExitChipFailed;
+    } else if ((status & request.statusMask) != request.statusBits) {
+        run.console.ShowMessage("the status register was not written: it reads back " +
+                                HexText(status, 2) + " where " + HexText(request.statusBits, 2) +
+                                " was asked in bits " + HexText(request.statusMask, 2));
+        result.code = kExitChipFailed;
+    }
+    return result;
+}
+
+FunctionResult RunModify(const FunctionRun& run, const Selection& selection, DataBuffer& image) {
+    const FunctionRequest& request = run.request;
+    const ModifyTarget target{run.session, run.console, selection, image};
+    const std::string address = AddressFormat(request.address, ChipAt(request.chipRow).size);
+    if (request.value) {
+        return {
+            ExitCodeFor(ModifyWrite(target, address, ValueText(*request.value, request.chipRow))),
+            ""};
+    }
+    const std::optional<std::string> value = ModifyRead(target, address);
+    if (!value) {
+        return {kExitNoProgrammer, ""};
+    }
+    if (value->empty()) {
+        return {kExitChipFailed, ""};
+    }
+    return {kExitSuccess, *value};
+}
+
+FunctionResult RunBlank(const FunctionRun& run, DataBuffer& image) {
+    const FunctionRequest& request = run.request;
+    const CommandOutcome outcome =
+        run.session.commands.ReadRange(image, request.start, request.length);
+    if (outcome != CommandOutcome::Done) {
+        return {ExitCodeFor(outcome), ""};
+    }
+    int first = -1;
+    int count = 0;
+    for (int address = request.start; address < request.start + request.length; ++address) {
+        if (image[static_cast<std::size_t>(address)] != kErasedByte) {
+            first = first < 0 ? address : first;
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return {kExitSuccess, "blank=yes"};
+    }
+    return {kExitDifferences,
+            "blank=no first=" + AddressFormat(first, ChipAt(request.chipRow).size) +
+                " count=" + std::to_string(count)};
+}
+
+bool CheckStatusArguments(const CliOptions& options, FunctionRequest& request, std::string& error) {
+    if (ChipFamilyOf(request.chipRow) != ChipFamily::Spi8) {
+        error = "the " + ChipName(request.chipRow) + " has no status register (SPI chips only)";
+        return false;
+    }
+    if (options.setValue) {
+        const std::optional<std::int32_t> value = ParseHexArgument(*options.setValue);
+        if (!value || *value < 0 || *value > 0xFF) {
+            error = "--set takes one hexadecimal byte, such as 8C";
+            return false;
+        }
+        if (*value & ~kWritableStatusBits) {
+            error =
+                "only SRWD (80), BP1 (08) and BP0 (04) can be written, not " + HexText(*value, 2);
+            return false;
+        }
+        request.statusBits = static_cast<std::uint8_t>(*value);
+        request.statusMask = kWritableStatusBits;
+    }
+    if (options.srwd) {
+        request.statusMask |= kSrwdBit;
+        request.statusBits |= static_cast<std::uint8_t>(*options.srwd << 7);
+    }
+    if (options.blockProtect) {
+        request.statusMask |= kWritableStatusBits & ~kSrwdBit;
+        request.statusBits |=
+            static_cast<std::uint8_t>(*options.blockProtect << kBlockProtectShift);
+    }
+    return true;
+}
+
+bool CheckModifyArguments(const CliOptions& options, const MessageTexts& texts,
+                          FunctionRequest& request, std::string& error) {
+    const std::optional<std::int32_t> address = ParseHexArgument(options.address);
+    if (!address) {
+        error = "--address takes a hexadecimal number, such as 1F or 0x1F";
+        return false;
+    }
+    if (const int refusal = AddressRefusal(*address, request.chipRow); refusal != 0) {
+        error = texts.MessageText(refusal);
+        return false;
+    }
+    request.address = *address;
+    if (options.setValue) {
+        const int digits = ValueDigits(request.chipRow);
+        const std::optional<std::int32_t> value = ParseHexArgument(*options.setValue);
+        if (!value || *value < 0 || *value >= (1 << (4 * digits))) {
+            error = "--set takes a hexadecimal value of at most " + std::to_string(digits) +
+                    " digits for the " + ChipName(request.chipRow);
+            return false;
+        }
+        request.value = *value;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsChipFunction(CliCommand command) {
+    switch (command) {
+        case CliCommand::Status:
+        case CliCommand::Erase:
+        case CliCommand::Id:
+        case CliCommand::Modify:
+        case CliCommand::Blank:
+            return true;
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Read:
+        case CliCommand::Write:
+        case CliCommand::Verify:
+        case CliCommand::Program:
+        case CliCommand::Convert:
+            break;
+    }
+    return false;
+}
+
+bool CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts,
+                            FunctionRequest& request, std::string& error) {
+    switch (request.command) {
+        case CliCommand::Status:
+            return CheckStatusArguments(options, request, error);
+        case CliCommand::Erase:
+        case CliCommand::Id:
+            if (!HasEraseAndIdentifier(request.chipRow)) {
+                error = "the " + ChipName(request.chipRow) +
+                        " has no erase and no identifier (25C512 and 25C1024 only)";
+                return false;
+            }
+            request.sector = options.eraseAll || !options.sector ? -1 : *options.sector - 1;
+            return true;
+        case CliCommand::Modify:
+            return CheckModifyArguments(options, texts, request, error);
+        case CliCommand::Blank:  // its range is checked with the other commands' ranges
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Read:
+        case CliCommand::Write:
+        case CliCommand::Verify:
+        case CliCommand::Program:
+        case CliCommand::Convert:
+            break;
+    }
+    return true;
+}
+
+FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console,
+                               const Selection& selection, Clock& clock,
+                               const FunctionRequest& request, DataBuffer& image, bool quiet) {
+    if (gInterrupted) {
+        return {kExitInterrupted, ""};
+    }
+    HeldStatusLines lines;
+    SpecialFunctions functions(session.connection, session.commands, selection, clock, lines);
+    const FunctionRun run{session, console, request, lines, functions, clock, quiet};
+    switch (request.command) {
+        case CliCommand::Status:
+            return RunStatus(run);
+        case CliCommand::Erase:
+            return {Finish(run, request.sector < 0 ? functions.EraseChip()
+                                                   : functions.EraseSector(request.sector)),
+                    ""};
+        case CliCommand::Id: {
+            const SpecialOutcome outcome = functions.ReadIdentifier();
+            if (outcome == SpecialOutcome::Done) {
+                return {kExitSuccess, DeviceIdText(functions.LastIdentifier())};
+            }
+            return {Finish(run, outcome), ""};
+        }
+        case CliCommand::Modify:
+            return RunModify(run, selection, image);
+        case CliCommand::Blank:
+            return RunBlank(run, image);
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Read:
+        case CliCommand::Write:
+        case CliCommand::Verify:
+        case CliCommand::Program:
+        case CliCommand::Convert:
+            break;
+    }
+    return {kExitUsage, ""};
+}
+
+}  // namespace pellam
