@@ -11,6 +11,7 @@
 #include <set>
 
 #include "AreaFrm.h"
+#include "ImageEditor.h"
 #include "PellamApplication.h"
 #include "StatusFrm.h"
 #include "main_window_fixture.h"
@@ -182,6 +183,23 @@ TEST_F(LanguageTest, SpecialFunctionsSpeakTheWindowsLanguage) {
         form.hide();
         stop();
     }
+}
+
+// The undo of a read names its step and says the chip kept its contents, whole in the panel.
+TEST_F(LanguageTest, EnglishUndoNamesItsStepAndFitsTheStatusBar) {
+    auto unit = bench.Attach(UnitModel::Brask10, 0, "25C256");
+    ASSERT_TRUE(unit->SetChipMemory(Pattern(32768)));
+    startIn(Language::English);
+    chooseChip(FindChipRow("25C256"));
+    clickToolButton(window->sbRead);
+    EXPECT_EQ(window->Editor->mnUndo->text().toStdString(), "&Undo Device Read (buffer only)");
+    window->Editor->mnUndo->trigger();
+    EXPECT_EQ(status(), "Undone: Device Read (buffer only) (the device is unchanged)");
+    EXPECT_LE(window->StatusPanel0->sizeHint().width(), window->StatusPanel0->width());
+
+    window->Grid->selectBytes(0x7F00, 0x100);
+    EXPECT_TRUE(status().starts_with("Selected 07F00-07FFF length=100 sum=")) << status();
+    EXPECT_LE(window->StatusPanel0->sizeHint().width(), window->StatusPanel0->width());
 }
 
 }  // namespace
