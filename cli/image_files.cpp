@@ -67,15 +67,15 @@ bool LoadImage(const std::string& name, bool intelHex, int chipRow, const Messag
                     : texts.MessageText(kFileReadError) + " " + name;
         return false;
     }
-    std::error_code sizeError;
-    const auto fileSize = std::filesystem::file_size(Utf8Path(name), sizeError);
-    if (!sizeError && fileSize > static_cast<std::uintmax_t>(size)) {
-        error = TooLarge(name, chipRow);
-        return false;
-    }
-    if (!ReadBinaryFile(name, image.data(), size)) {
-        error = texts.MessageText(kFileReadError) + " " + name;
-        return false;
+    switch (ReadBinaryFile(name, image.data(), size)) {
+        case LoadResult::Failed:
+            error = texts.MessageText(kFileReadError) + " " + name;
+            return false;
+        case LoadResult::ExcessLeftOut:
+            error = TooLarge(name, chipRow);
+            return false;
+        case LoadResult::Loaded:
+            break;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/binary_file.h"
 #include "data/data_buffer.h"
 #include "link/clock.h"
 #include "link/driver.h"
@@ -139,6 +140,7 @@ private:
     int activeSize() const;
     void refreshView();
     void showMessage(int messageId);
+    LoadResult loadImageFile(const std::string& name);
 
     void RefreshProgrammerList();
     void BRASKTYPEChange(int index);
@@ -162,6 +164,7 @@ private:
     Clock& clock_;
     const MainFormSetup setup_;
     bool HelpRequested = false;
+    bool StartupFileFailed = false;  // told at the first activation
     std::string StartupFileName;
     std::unique_ptr<pellam::DataBuffer> DataBuffer_;
     std::unique_ptr<GuiFrontEnd> frontEnd_;

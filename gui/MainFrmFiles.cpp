@@ -142,10 +142,20 @@ void TMainForm::mnOpenClick() {
         return;
     }
     DataBuffer_->fill(kErasedByte);
-    if (!LoadDataFile(name.toStdString(), DataBuffer_->data(), activeSize())) {
+    if (loadImageFile(name.toStdString()) == LoadResult::Failed) {
         showMessage(kFileReadError);
     }
+}
+
+// Over the image as it is, leaving failures to the caller. The status line tells when the file
+// held more than the chip, and is cleared otherwise so it never speaks of an earlier file.
+LoadResult TMainForm::loadImageFile(const std::string& name) {
+    const LoadResult result = LoadDataFile(name, DataBuffer_->data(), activeSize());
+    frontEnd_->SetStatusText(result == LoadResult::ExcessLeftOut
+                                 ? session_->texts.ExcessLeftOutText(activeSize())
+                                 : std::string());
     refreshView();
+    return result;
 }
 
 void TMainForm::mnSaveClick() {

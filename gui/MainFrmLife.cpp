@@ -19,7 +19,6 @@
 #include "app/settings.h"
 #include "app/window_size.h"
 #include "chips/device_session.h"
-#include "data/data_file.h"
 #include "grid/HexGrid.h"
 
 namespace pellam {
@@ -43,8 +42,7 @@ void TMainForm::FormCreate() {
         StartupFileName = commandLine.fileName;
     }
     if (!StartupFileName.empty()) {
-        LoadDataFile(StartupFileName, DataBuffer_->data(), activeSize());  // failure shows nothing
-        refreshView();
+        StartupFileFailed = loadImageFile(StartupFileName) == LoadResult::Failed;
     }
     setAcceptDrops(true);
 }
@@ -81,8 +79,10 @@ void TMainForm::SaveSettings() {
 TMainForm::~TMainForm() {
     session_->connection.ReleaseProgrammer(false);
     SaveSettings();
-    // It follows the grid's selection into the image, which goes before the widgets do.
+    // The grid, its cell editor and the Edit menu work on the image, which the members hold:
+    // they go first, so a closing cell editor never commits into a freed image.
     delete Editor;
+    delete Grid;
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -95,6 +95,11 @@ bool TMainForm::event(QEvent* event) {
 void TMainForm::FormActivate() {
     Activated = true;
     applySizeLimits();
+    if (StartupFileFailed) {
+        // Told once the window is up, so the box stands over it.
+        QMetaObject::invokeMethod(
+            this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
+    }
     if (HelpRequested) {
         // Shown once the activation has been handled, as designed: "2.00".
         QMetaObject::invokeMethod(
@@ -149,8 +154,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
     // Only the first file counts; a failed load shows nothing. A typed value counts as part of
     // the image the file is loaded over.
     Grid->commitEdit();
-    LoadDataFile(urls.first().toLocalFile().toStdString(), DataBuffer_->data(), activeSize());
-    refreshView();
+    loadImageFile(urls.first().toLocalFile().toStdString());
     Editor->history().record(ImageStep::FileDropped);
 }
 

@@ -1,5 +1,10 @@
 #include "host_driver.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "data/file_io.h"
+#include "data/file_names.h"
 #include "sim/simulated_bench.h"
 #ifdef _WIN32
 #include "link/win32_driver.h"
@@ -7,12 +12,38 @@
 
 namespace pellam {
 
+namespace {
+
+// What keeps the named bench file from being read whole; empty when nothing does. A folder opens
+// as a stream that reads as an empty bench, a pipe may wait for ever, and a read error looks like
+// the end of the file: each would quietly start a bench other than the one named.
+std::string BenchFileProblem(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
+    if (std::filesystem::is_directory(status)) {
+        return "is a folder, not a bench file";
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return "is not a regular file";
+    }
+    if (!ReadFileContents(path)) {
+        return "cannot read the bench file";
+    }
+    return {};
+}
+
+}  // namespace
+
 HostDriver::HostDriver() = default;
 HostDriver::~HostDriver() = default;
 
 bool HostDriver::Open(const std::string& benchFile, const std::string& traceFile,
                       std::string& error) {
     if (!benchFile.empty()) {
+        if (const std::string problem = BenchFileProblem(benchFile); !problem.empty()) {
+            error = benchFile + ": " + problem;
+            return false;
+        }
         bench_ = sim::SimulatedBench::Load(benchFile, error);
         if (!bench_) {
             return false;

@@ -8,15 +8,17 @@
 
 namespace pellam {
 
-bool ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int size) {
+LoadResult ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int size) {
     const std::size_t activeSize = static_cast<std::size_t>(std::max(size, 0));
-    const std::optional<std::string> contents = ReadFileContents(name, activeSize);
+    // One byte more than fits tells a longer file from one of exactly the chip's size.
+    const std::optional<std::string> contents = ReadFileContents(name, activeSize + 1);
     if (!contents) {
-        return false;
+        return LoadResult::Failed;
     }
+    const std::size_t used = std::min(contents->size(), activeSize);
     std::fill(buffer, buffer + activeSize, kErasedByte);
-    std::copy(contents->begin(), contents->end(), buffer);
-    return true;
+    std::copy_n(contents->begin(), used, buffer);
+    return contents->size() > activeSize ? LoadResult::ExcessLeftOut : LoadResult::Loaded;
 }
 
 bool WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
-#include "data/binary_file.h"
 #include "data/file_names.h"
 #include "data/intel_hex.h"
 
@@ -22,9 +23,15 @@ bool HasHexExtension(const std::string& name) {
 
 }  // namespace
 
-bool LoadDataFile(const std::string& name, std::uint8_t* buffer, int size) {
-    return HasHexExtension(name) ? ReadIntelHex(name, buffer, size)
-                                 : ReadBinaryFile(name, buffer, size);
+LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(Utf8Path(name), error)) {
+        return LoadResult::Failed;
+    }
+    if (HasHexExtension(name)) {
+        return ReadIntelHex(name, buffer, size) ? LoadResult::Loaded : LoadResult::Failed;
+    }
+    return ReadBinaryFile(name, buffer, size);
 }
 
 bool SaveDataFile(const std::string& name, int fileType, const std::uint8_t* buffer, int size) {

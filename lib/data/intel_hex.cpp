@@ -16,8 +16,10 @@ enum RecordType {
     kLinearAddressRecord = 0x04,
 };
 
-// A line is read in pieces of this many characters; a longer record cannot be complete.
-constexpr std::size_t kPieceLength = 255;
+// A line is read in pieces of this many characters: the longest record the format allows, 255
+// data bytes with its mark, fields and checksum. A longer record cannot be complete.
+constexpr int kMaxDataBytes = 255;
+constexpr std::size_t kPieceLength = 1 + 2 * (4 + kMaxDataBytes + 1);
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
@@ -36,7 +38,7 @@ constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
 constexpr std::array<std::int8_t, 256> kHexValue = MakeHexValueTable();
 
 void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* data, int count) {
-    char line[11 + 2 * 255 + 2];
+    char line[kPieceLength + 2];
     char* out = line;
     unsigned sum = 0;
     auto put = [&](unsigned value) {
@@ -75,7 +77,8 @@ void ReadRecord(std::string_view piece, HexReadState& state) {
         state.damaged = true;
         return;
     }
-    std::array<std::uint8_t, 255 + 5> bytes;  // count, offset high, offset low, type, data, sum
+    std::array<std::uint8_t, kMaxDataBytes + 5>
+        bytes;  // count, offset high, offset low, type, data, sum
     const int byteCount = *count + 5;
     unsigned sum = 0;
     for (int i = 0; i < byteCount; ++i) {

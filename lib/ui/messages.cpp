@@ -85,4 +85,15 @@ std::string MessageTexts::MismatchText(int address, int bufferByte, int chipByte
     return text;
 }
 
+std::string MessageTexts::ExcessLeftOutText(int loadedBytes) const {
+    char text[160];
+    std::snprintf(
+        text, sizeof text,
+        JapaneseText
+            ? "ファイルの先頭%dバイトを読み込みました。残りはデバイスの容量を超えています。"
+            : "Loaded the first %d bytes of the file; the rest lies beyond the chip.",
+        loadedBytes);
+    return text;
+}
+
 }  // namespace pellam

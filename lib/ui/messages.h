@@ -40,6 +40,8 @@ public:
     std::string StatusText(int index) const;
     // The line of the compare-error dialog for one differing byte.
     std::string MismatchText(int address, int bufferByte, int chipByte) const;
+    // The status line after a file longer than the chip was loaded: what was kept.
+    std::string ExcessLeftOutText(int loadedBytes) const;
 
     bool JapaneseText;
 };

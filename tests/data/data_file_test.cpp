@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -21,15 +24,20 @@ TEST(BinaryFiles, ShorterAndLongerFilesFillTheActiveRange) {
     struct Case {
         int fileSize;
         int size;
+        LoadResult result;
     };
-    const Case cases[] = {{100, 256}, {300, 256}, {256, 256}, {0, 128}};
+    const Case cases[] = {{100, 256, LoadResult::Loaded},
+                          {300, 256, LoadResult::ExcessLeftOut},
+                          {257, 256, LoadResult::ExcessLeftOut},
+                          {256, 256, LoadResult::Loaded},
+                          {0, 128, LoadResult::Loaded}};
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileSize);
         const std::vector<std::uint8_t> file = RandomBytes(c.fileSize, 3);
         folder.WriteFile("image.bin", std::string(file.begin(), file.end()));
         std::vector<std::uint8_t> buffer(512, 0x55);
-        ASSERT_TRUE(ReadBinaryFile(folder.Path("image.bin"), buffer.data(), c.size));
+        EXPECT_EQ(ReadBinaryFile(folder.Path("image.bin"), buffer.data(), c.size), c.result);
         const int copied = std::min(c.fileSize, c.size);
         EXPECT_TRUE(std::equal(file.begin(), file.begin() + copied, buffer.begin()));
         EXPECT_TRUE(std::all_of(buffer.begin() + copied, buffer.begin() + c.size,
@@ -48,16 +56,27 @@ TEST(BinaryFiles, SaveReplacesALongerFileWhole) {
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"image.bin"});
 }
 
-TEST(DataFiles, UnreadableFilesFailAndLeaveTheBuffer) {
+// Only regular files are read: a pipe could wait for a writer for ever and a device could never
+// end. The pipe here already holds more than a chip, so reading it would not hang this test.
+TEST(DataFiles, UnreadableFilesAndNonRegularFilesFailAndLeaveTheBuffer) {
     TempFolder folder;
     fs::create_directory(folder.Path("folder.hex"));
     fs::create_directory(folder.Path("folder.bin"));
-    for (const char* name : {"missing.hex", "missing.bin", "folder.hex", "folder.bin"}) {
+    fs::create_symlink("/dev/null", folder.Path("device.bin"));
+    ASSERT_EQ(mkfifo(folder.Path("pipe.bin").c_str(), 0600), 0);
+    const int pipeEnd = open(folder.Path("pipe.bin").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipeEnd, 0);
+    const std::string pending(300, 'x');
+    ASSERT_EQ(write(pipeEnd, pending.data(), pending.size()), 300);
+
+    for (const char* name :
+         {"missing.hex", "missing.bin", "folder.hex", "folder.bin", "device.bin", "pipe.bin"}) {
         SCOPED_TRACE(name);
         std::vector<std::uint8_t> buffer(256, 0x55);
-        EXPECT_FALSE(LoadDataFile(folder.Path(name), buffer.data(), 256));
+        EXPECT_EQ(LoadDataFile(folder.Path(name), buffer.data(), 256), LoadResult::Failed);
         EXPECT_EQ(buffer, std::vector<std::uint8_t>(256, 0x55));
     }
+    close(pipeEnd);
 }
 
 TEST(DataFiles, ExtensionChoosesTheReader) {
@@ -76,7 +95,7 @@ TEST(DataFiles, ExtensionChoosesTheReader) {
         SCOPED_TRACE(c.name);
         folder.WriteFile(c.name, ":02000000ABCD86\r\n:00000001FF\r\n");
         std::vector<std::uint8_t> buffer(256, 0x55);
-        EXPECT_TRUE(LoadDataFile(folder.Path(c.name), buffer.data(), 256));
+        EXPECT_EQ(LoadDataFile(folder.Path(c.name), buffer.data(), 256), LoadResult::Loaded);
         EXPECT_EQ(buffer[0], c.intelHex ? 0xAB : ':');
         EXPECT_EQ(buffer[255], c.intelHex ? 0x55 : 0xFF);
     }
@@ -97,7 +116,7 @@ TEST(DataFiles, NonAsciiNamesRoundTrip) {
     const std::vector<std::uint8_t> image = RandomBytes(2048, 11);
     ASSERT_TRUE(SaveDataFile(name, kIntelHexFileType, image.data(), 2048));
     std::vector<std::uint8_t> loaded(2048, 0xFF);
-    EXPECT_TRUE(LoadDataFile(name, loaded.data(), 2048));
+    EXPECT_EQ(LoadDataFile(name, loaded.data(), 2048), LoadResult::Loaded);
     EXPECT_EQ(loaded, image);
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"画像 データ.hex"});
 }

@@ -11,6 +11,11 @@
 namespace pellam {
 namespace {
 
+std::string HexByte(int value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
+}
+
 std::vector<std::string> SplitCrLfLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -113,20 +118,17 @@ TEST(IntelHexReading, ParseHexField) {
 // Each case starts from a buffer of 0x55 with guard bytes beyond the largest chip, so a byte
 // stored anywhere but the expected addresses shows.
 TEST(IntelHexReading, RecordsAndFaults) {
-    const std::string record122 =
-        ":7A004000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F20212223242526272"
-        "8"
-        "292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F404142434445464748494A4B4C4D4E4F505152535455"
-        "565758595A5B5C5D5E5F606162636465666768696A6B6C6D6E6F7071727374757677787971";
-    const std::string record123 =
-        ":7B004000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F20212223242526272"
-        "8"
-        "292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F404142434445464748494A4B4C4D4E4F505152535455"
-        "565758595A5B5C5D5E5F606162636465666768696A6B6C6D6E6F707172737475767778797AF6";
-    std::map<int, std::uint8_t> bytes122;
-    for (int i = 0; i < 122; ++i) {
-        bytes122[0x40 + i] = static_cast<std::uint8_t>(i);
+    // The longest record the format allows, its data 0, 1, 2, ... at 0x40 (a 521-character line).
+    std::string record255 = ":FF004000";
+    std::map<int, std::uint8_t> bytes255;
+    unsigned sum = 0xFF + 0x40;
+    for (int i = 0; i < 255; ++i) {
+        record255 += HexByte(i);
+        bytes255[0x40 + i] = static_cast<std::uint8_t>(i);
+        sum += static_cast<unsigned>(i);
     }
+    record255 += HexByte(static_cast<int>((0x100 - (sum & 0xFF)) & 0xFF));
+    ASSERT_EQ(record255.size(), 521u);
     const std::map<int, std::uint8_t> at10 = {
         {0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}, {0x13, 0x44}};
     const std::map<int, std::uint8_t> at10010 = {
@@ -188,8 +190,8 @@ TEST(IntelHexReading, RecordsAndFaults) {
         {"count field cut off", ":0", 256, false, {}},
         {"character that is no hex digit", ":04001000112G334442\r\n", 256, false, {}},
         {"address record too short", ":00000002FE\r\n:040010001122334442\r\n", 256, false, at10},
-        {"122 data bytes fill one piece", record122 + "\r\n", 256, true, bytes122},
-        {"123 data bytes do not fit one piece", record123 + "\r\n", 256, false, {}},
+        {"255 data bytes", record255 + "\r\n", 512, true, bytes255},
+        {"255 data bytes without the checksum", record255.substr(0, 519) + "\r\n", 512, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

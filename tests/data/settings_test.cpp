@@ -133,6 +133,30 @@ TEST(Settings, SectionAddedAfterALastLineWithoutLineEnd) {
               "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n");
 }
 
+// Bare carriage returns and unclosed headings, as hand editing leaves them: whatever the file
+// held, the values saved are the values read at the next start.
+TEST(Settings, OddLineEndsStillTakeTheSavedValues) {
+    const char* const files[] = {
+        "[Default\r", "[Default", "[Default]\r", "[Default\rDevIndex=7\r", "\r", "[Default]\n\r",
+    };
+    SettingsValues saved;
+    saved.chipRow = 12;
+    saved.bitLenMode = 0;
+    saved.voltageRow = 2;
+    saved.editLock = true;
+    TempFolder folder;
+    for (const char* file : files) {
+        SCOPED_TRACE(testing::PrintToString(std::string(file)));
+        folder.WriteFile("pellam.ini", file);
+        ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), saved));
+        const SettingsValues read = LoadSettings(folder.Path("pellam.ini"), "/opt", {});
+        EXPECT_EQ(read.chipRow, 12);
+        EXPECT_EQ(read.bitLenMode, 0);
+        EXPECT_EQ(read.voltageRow, 2);
+        EXPECT_TRUE(read.editLock);
+    }
+}
+
 TEST(Settings, GarbageFileGivesDefaultsAndKeepsItsBytes) {
     TempFolder folder;
     std::string garbage = "\x01\x02\xFF\xFE\x00[Default\x00=\x7F\n\x80\x81==\r\r\n";

@@ -45,6 +45,7 @@ TEST(SrecCatPeer, FilesItWritesLoadToTheSameBytes) {
         {"segment address records", 131072, "-address-length=3"},
         {"no address records, 16-byte records", 65536, "-address-length=2 -Output_Block_Size 16"},
         {"64-byte records", 131072, "-Output_Block_Size 64"},
+        {"255-byte records", 131072, "-Output_Block_Size 255"},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -55,7 +56,7 @@ TEST(SrecCatPeer, FilesItWritesLoadToTheSameBytes) {
                              Quoted(folder.Path("peer.hex")) + " -Intel " + c.options),
                   0);
         std::vector<std::uint8_t> loaded(c.size, 0x00);
-        EXPECT_TRUE(LoadDataFile(folder.Path("peer.hex"), loaded.data(), c.size));
+        EXPECT_EQ(LoadDataFile(folder.Path("peer.hex"), loaded.data(), c.size), LoadResult::Loaded);
         EXPECT_EQ(loaded, image);
     }
 }

@@ -320,7 +320,9 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     EXPECT_TRUE(window->mnDsEdit->isChecked());
     EXPECT_TRUE(window->Grid->isEditLocked());
     EXPECT_EQ(window->StatusPanel2->text().toStdString(), "編集不可");
-    EXPECT_TRUE(watcher.messages.empty()) << "a missing start-up file is not reported";
+    EXPECT_EQ(watcher.messages,
+              std::vector<std::string>(2, "ファイルの読み込みでエラーが発生しました。"))
+        << "the missing start-up file is reported at each start";
 }
 
 TEST_F(MainWindowTest, ChipTypeChangeSendsTheBusModeAndSetsGridAndMenu) {

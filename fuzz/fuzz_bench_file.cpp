@@ -1,0 +1,26 @@
+// The bench file parser over any text: it either names what is wrong or describes units that a
+// bench can hold (known models, numbers 0 to 9, each slot once).
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "fuzz_support.h"
+#include "link/driver.h"
+#include "sim/bench_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
+    std::istringstream text(std::string(reinterpret_cast<const char*>(data), length));
+    pellam::sim::BenchDescription bench;
+    std::string error;
+    if (!pellam::sim::ParseBenchDescription(text, bench, error)) {
+        FUZZ_CHECK(!error.empty());
+        return 0;
+    }
+    std::set<std::pair<int, int>> slots;
+    for (const pellam::sim::UnitDescription& unit : bench.units) {
+        FUZZ_CHECK(unit.number >= 0 && unit.number <= pellam::kMaxDeviceNumber);
+        FUZZ_CHECK(slots.emplace(static_cast<int>(unit.model), unit.number).second);
+    }
+    return 0;
+}
