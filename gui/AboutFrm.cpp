@@ -36,7 +36,7 @@ QPixmap ChipPicture() {
 TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("バージョン情報"));
+    setWindowTitle(tr("バージョン情報"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(16);
     setFont(font);
@@ -47,21 +47,21 @@ TAboutForm::TAboutForm(QWidget* parent)
     Image1->setObjectName("Image1");
     Image1->setPixmap(ChipPicture());
     Image1->setFixedSize(51, 46);
-    auto* Label1 = new QLabel(QStringLiteral("Pellam for USB"), this);
+    auto* Label1 = new QLabel(tr("Pellam for USB"), this);
     Label1->setObjectName("Label1");
     Label1->setFont(bold);
     auto* Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Panel1->setFixedWidth(331);
-    auto* Label2 = new QLabel(QStringLiteral("Version "), this);
+    auto* Label2 = new QLabel(tr("Version "), this);
     Label2->setObjectName("Label2");
     Label2->setFont(bold);
     VerStr = new QLabel(QStringLiteral("2.00"), this);
     VerStr->setObjectName("VerStr");
     VerStr->setFont(bold);
-    auto* BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                    QStringLiteral("OK"), this);
+    auto* BitBtn1 =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);

@@ -49,21 +49,21 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       links_(std::move(links)) {
-    setWindowTitle(QStringLiteral("領域を指定したアクセス"));
+    setWindowTitle(tr("領域を指定したアクセス"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
     font.setPixelSize(12);
     setFont(font);
 
-    auto* Label1 = new QLabel(QStringLiteral("開始アドレス(hex)"), this);
+    auto* Label1 = new QLabel(tr("開始アドレス(hex)"), this);
     Label1->setObjectName("Label1");
     StartAdr = new QLineEdit(QStringLiteral("000"), this);
     StartAdr->setObjectName("StartAdr");
-    auto* Label2 = new QLabel(QStringLiteral("終了アドレス(hex)"), this);
+    auto* Label2 = new QLabel(tr("終了アドレス(hex)"), this);
     Label2->setObjectName("Label2");
     EndAdr = new QLineEdit(QStringLiteral("0FF"), this);
     EndAdr->setObjectName("EndAdr");
-    auto* Label3 = new QLabel(QStringLiteral("長さ(hex)"), this);
+    auto* Label3 = new QLabel(tr("長さ(hex)"), this);
     Label3->setObjectName("Label3");
     AdrLength = new QLineEdit(QStringLiteral("100"), this);
     AdrLength->setObjectName("AdrLength");
@@ -74,12 +74,11 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
         field->installEventFilter(this);
     }
 
-    auto* modeBox = new QGroupBox(QStringLiteral("アドレス指定方法"), this);
+    auto* modeBox = new QGroupBox(tr("アドレス指定方法"), this);
     modeBox->setObjectName("AdrMode");
-    auto* startToEnd =
-        new QRadioButton(QStringLiteral("開始アドレスから終了アドレスまで"), modeBox);
+    auto* startToEnd = new QRadioButton(tr("開始アドレスから終了アドレスまで"), modeBox);
     auto* startAndLength =
-        new QRadioButton(QStringLiteral("開始アドレスから長さで指定されたバイト数"), modeBox);
+        new QRadioButton(tr("開始アドレスから長さで指定されたバイト数"), modeBox);
     startToEnd->setChecked(true);
     AdrMode = new QButtonGroup(this);
     AdrMode->addButton(startToEnd, 0);
@@ -93,13 +92,15 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
     modeLayout->addWidget(startToEnd);
     modeLayout->addWidget(startAndLength);
 
-    ReadBtn = CommandButton(QStringLiteral("読み出し(&R)"), "ReadBtn", this);
-    WriteBtn = CommandButton(QStringLiteral("書き込み(&W)"), "WriteBtn", this);
-    CmpBtn = CommandButton(QStringLiteral("比較(&C)"), "CmpBtn", this);
-    CloseBtn = CommandButton(QStringLiteral("閉じる(&C)"), "CloseBtn", this);
-    // Both captions carry C; two buttons on one key would only pass the focus between them, so
-    // Alt+C is left to Compare (Escape closes).
-    CloseBtn->setShortcut(QKeySequence());
+    ReadBtn = CommandButton(tr("読み出し(&R)"), "ReadBtn", this);
+    WriteBtn = CommandButton(tr("書き込み(&W)"), "WriteBtn", this);
+    CmpBtn = CommandButton(tr("比較(&C)"), "CmpBtn", this);
+    CloseBtn = CommandButton(tr("閉じる(&C)"), "CloseBtn", this);
+    // Where both captions carry the same key, two buttons on it would only pass the focus
+    // between them, so the key is left to Compare (Escape closes).
+    if (QKeySequence::mnemonic(CloseBtn->text()) == QKeySequence::mnemonic(CmpBtn->text())) {
+        CloseBtn->setShortcut(QKeySequence());
+    }
     connect(ReadBtn, &QPushButton::clicked, this, &TAreaForm::ReadBtnClick);
     connect(WriteBtn, &QPushButton::clicked, this, &TAreaForm::WriteBtnClick);
     connect(CmpBtn, &QPushButton::clicked, this, &TAreaForm::CmpBtnClick);

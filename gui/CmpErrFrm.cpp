@@ -16,7 +16,7 @@ TCmpErrForm::TCmpErrForm(MessageTexts texts, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       texts_(texts) {
-    setWindowTitle(QStringLiteral("データ比較エラー"));
+    setWindowTitle(tr("データ比較エラー"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
     font.setPixelSize(12);
@@ -24,14 +24,14 @@ TCmpErrForm::TCmpErrForm(MessageTexts texts, QWidget* parent)
 
     ErrMes = new QLabel(QStringLiteral("ErrMes"), this);
     ErrMes->setObjectName("ErrMes");
-    auto* Label1 = new QLabel(QStringLiteral("※アドレスは、バイトアドレスです"), this);
+    auto* Label1 = new QLabel(tr("※アドレスは、バイトアドレスです"), this);
     Label1->setObjectName("Label1");
-    auto* BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                    QStringLiteral("継続(&C)"), this);
+    auto* BitBtn1 =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("継続(&C)"), this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
-    auto* BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                    QStringLiteral("中止(&A)"), this);
+    auto* BitBtn2 =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("中止(&A)"), this);
     BitBtn2->setObjectName("BitBtn2");
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -12,7 +12,7 @@ namespace pellam {
 
 TFillForm::TFillForm(QWidget* parent) : QDialog(parent) {
     setObjectName("FillForm");
-    setWindowTitle(QStringLiteral("フィル"));
+    setWindowTitle(tr("フィル"));
     const auto hexField = [this](const char* name, int digits) {
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
@@ -33,9 +33,9 @@ TFillForm::TFillForm(QWidget* parent) : QDialog(parent) {
     });
 
     auto* layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("開始アドレス(hex)"), StartAdr);
-    layout->addRow(QStringLiteral("長さ(hex)"), AdrLength);
-    layout->addRow(QStringLiteral("データ(hex)"), FillValue);
+    layout->addRow(tr("開始アドレス(hex)"), StartAdr);
+    layout->addRow(tr("長さ(hex)"), AdrLength);
+    layout->addRow(tr("データ(hex)"), FillValue);
     layout->addRow(Buttons);
 }
 

@@ -13,22 +13,22 @@ TFindForm::TFindForm(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName("FindForm");
-    setWindowTitle(QStringLiteral("検索"));
+    setWindowTitle(tr("検索"));
 
-    auto* label = new QLabel(QStringLiteral("検索するデータ(&D)"), this);
+    auto* label = new QLabel(tr("検索するデータ(&D)"), this);
     FindText = new QLineEdit(this);
     FindText->setObjectName("FindText");
     label->setBuddy(FindText);
     FindMode = new QComboBox(this);
     FindMode->setObjectName("FindMode");
-    FindMode->addItem(QStringLiteral("16進数 (A5 5A)"));
-    FindMode->addItem(QStringLiteral("テキスト (ASCII・シフトJIS)"));
-    NextBtn = new QPushButton(QStringLiteral("次を検索(&N)"), this);
+    FindMode->addItem(tr("16進数 (A5 5A)"));
+    FindMode->addItem(tr("テキスト (ASCII・シフトJIS)"));
+    NextBtn = new QPushButton(tr("次を検索(&N)"), this);
     NextBtn->setObjectName("NextBtn");
     NextBtn->setDefault(true);
-    PrevBtn = new QPushButton(QStringLiteral("前を検索(&P)"), this);
+    PrevBtn = new QPushButton(tr("前を検索(&P)"), this);
     PrevBtn->setObjectName("PrevBtn");
-    CloseBtn = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    CloseBtn = new QPushButton(tr("閉じる(&C)"), this);
     CloseBtn->setObjectName("CloseBtn");
 
     connect(NextBtn, &QPushButton::clicked, this,

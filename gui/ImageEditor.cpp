@@ -44,26 +44,25 @@ ImageEditor::ImageEditor(ImageEditorLinks links, QObject* parent)
     mnRedo = item("mnRedo", {}, {}, &ImageEditor::redo);
     mnRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    mnCopy = item("mnCopy", QStringLiteral("コピー(&C)"), QKeySequence::Copy, &ImageEditor::copy);
-    mnPaste =
-        item("mnPaste", QStringLiteral("貼り付け(&P)"), QKeySequence::Paste, &ImageEditor::paste);
-    mnFill = item("mnFill", QStringLiteral("フィル(&L)..."), {}, &ImageEditor::fill);
-    mnFind = item("mnFind", QStringLiteral("検索(&F)..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+    mnCopy = item("mnCopy", tr("コピー(&C)"), QKeySequence::Copy, &ImageEditor::copy);
+    mnPaste = item("mnPaste", tr("貼り付け(&P)"), QKeySequence::Paste, &ImageEditor::paste);
+    mnFill = item("mnFill", tr("フィル(&L)..."), {}, &ImageEditor::fill);
+    mnFind = item("mnFind", tr("検索(&F)..."), QKeySequence(Qt::CTRL | Qt::Key_F),
                   &ImageEditor::openFind);
-    mnFindNext = item("mnFindNext", QStringLiteral("次を検索(&N)"), QKeySequence(Qt::Key_F3),
-                      &ImageEditor::findNext);
-    mnFindPrevious = item("mnFindPrevious", QStringLiteral("前を検索(&V)"),
+    mnFindNext =
+        item("mnFindNext", tr("次を検索(&N)"), QKeySequence(Qt::Key_F3), &ImageEditor::findNext);
+    mnFindPrevious = item("mnFindPrevious", tr("前を検索(&V)"),
                           QKeySequence(Qt::SHIFT | Qt::Key_F3), &ImageEditor::findPrevious);
-    mnGoTo = item("mnGoTo", QStringLiteral("アドレスへ移動(&G)..."),
-                  QKeySequence(Qt::CTRL | Qt::Key_G), &ImageEditor::goTo);
+    mnGoTo = item("mnGoTo", tr("アドレスへ移動(&G)..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+                  &ImageEditor::goTo);
 
     // The names of the next undo and redo, as the stack knows them.
     QUndoStack& stack = history_.stack();
     const auto follow = [](QAction* action, const QString& caption, const QString& step) {
         action->setText(step.isEmpty() ? caption : caption + QLatin1Char(' ') + step);
     };
-    const QString undoCaption = QStringLiteral("元に戻す(&U)");
-    const QString redoCaption = QStringLiteral("やり直し(&R)");
+    const QString undoCaption = tr("元に戻す(&U)");
+    const QString redoCaption = tr("やり直し(&R)");
     follow(mnUndo, undoCaption, {});
     follow(mnRedo, redoCaption, {});
     mnUndo->setEnabled(false);
@@ -102,7 +101,7 @@ ImageEditor::ImageEditor(ImageEditorLinks links, QObject* parent)
 }
 
 QMenu* ImageEditor::addMenu(QMenuBar& bar, QAction* before) {
-    auto* menu = new QMenu(QStringLiteral("編集(&E)"), &bar);
+    auto* menu = new QMenu(tr("編集(&E)"), &bar);
     menu->setObjectName("mnEdit");
     menu->addActions(menuItems_);
     bar.insertMenu(before, menu);
@@ -158,15 +157,13 @@ void ImageEditor::paste() {
         ParseHexBytes(QGuiApplication::clipboard()->text().toStdString());
     if (!bytes) {
         links_.ui.ShowMessage(
-            QStringLiteral("貼り付けるテキストが16進数ではありません（例: 01 02 03）。")
-                .toStdString());
+            tr("貼り付けるテキストが16進数ではありません（例: 01 02 03）。").toStdString());
         return;
     }
     const int start = links_.grid.currentAddress();
     if (bytes->size() > static_cast<std::size_t>(chipSize() - start)) {
         links_.ui.ShowMessage(
-            (QStringLiteral("貼り付けるデータ（%1 バイト）がデバイスの終わりを越えます。")
-                 .arg(bytes->size()))
+            (tr("貼り付けるデータ（%1 バイト）がデバイスの終わりを越えます。").arg(bytes->size()))
                 .toStdString());
         return;
     }
@@ -229,8 +226,7 @@ std::optional<std::vector<std::uint8_t>> ImageEditor::searchPattern() {
         std::optional<std::vector<std::uint8_t>> bytes = ParseHexBytes(text.toStdString());
         if (!bytes) {
             links_.ui.ShowMessage(
-                QStringLiteral("検索するデータが16進数ではありません（例: A5 5A）。")
-                    .toStdString());
+                tr("検索するデータが16進数ではありません（例: A5 5A）。").toStdString());
         }
         return bytes;
     }
@@ -238,8 +234,7 @@ std::optional<std::vector<std::uint8_t>> ImageEditor::searchPattern() {
     QStringEncoder encoder("Shift_JIS");
     const QByteArray encoded = encoder.encode(text);
     if (!encoder.isValid() || encoder.hasError() || encoded.isEmpty()) {
-        links_.ui.ShowMessage(
-            QStringLiteral("シフトJISで表せない文字は検索できません。").toStdString());
+        links_.ui.ShowMessage(tr("シフトJISで表せない文字は検索できません。").toStdString());
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(encoded.begin(), encoded.end());
@@ -263,15 +258,15 @@ void ImageEditor::search(SearchDirection direction) {
         FindBytes(links_.buffer.data(), chipSize(), *pattern, from, direction);
     if (!hit) {
         links_.ui.SetStatusText(
-            (QStringLiteral("見つかりません: %1").arg(FindForm->FindText->text())).toStdString());
+            (tr("見つかりません: %1").arg(FindForm->FindText->text())).toStdString());
         return;
     }
     links_.ui.SetStatusText("");
     links_.grid.selectBytes(hit->address, length);
     if (hit->wrapped) {
         links_.ui.SetStatusText((direction == SearchDirection::Forward
-                                     ? QStringLiteral("先頭に戻って検索しました")
-                                     : QStringLiteral("末尾に戻って検索しました"))
+                                     ? tr("先頭に戻って検索しました")
+                                     : tr("末尾に戻って検索しました"))
                                     .toStdString());
     }
 }
@@ -279,8 +274,8 @@ void ImageEditor::search(SearchDirection direction) {
 void ImageEditor::goTo() {
     QInputDialog dialog(&links_.window);
     dialog.setObjectName("GoToDlg");
-    dialog.setWindowTitle(QStringLiteral("アドレスへ移動"));
-    dialog.setLabelText(QStringLiteral("アドレス(hex)"));
+    dialog.setWindowTitle(tr("アドレスへ移動"));
+    dialog.setLabelText(tr("アドレス(hex)"));
     dialog.setTextValue(
         QString::fromStdString(AddressFormat(links_.grid.currentAddress(), chipSize())));
     if (auto* field = dialog.findChild<QLineEdit*>()) {
@@ -306,7 +301,7 @@ QString ImageEditor::selectionText() const {
     const auto hex = [](std::uint32_t value, int digits) {
         return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
     };
-    return QStringLiteral("選択 %1-%2 長さ=%3 sum=%4 CRC-32=%5")
+    return tr("選択 %1-%2 長さ=%3 sum=%4 CRC-32=%5")
         .arg(hex(span.start, 5), hex(span.start + span.length - 1, 5), hex(span.length, 1),
              hex(BufferChecksum(bytes, span.length), 4), hex(BufferCrc32(bytes, span.length), 8));
 }

@@ -10,25 +10,25 @@ namespace {
 QString StepName(ImageStep step) {
     switch (step) {
         case ImageStep::TypedCell:
-            return QStringLiteral("セルの入力");
+            return ImageHistory::tr("セルの入力");
         case ImageStep::Clear:
-            return QStringLiteral("バッファのクリア");
+            return ImageHistory::tr("バッファのクリア");
         case ImageStep::FileOpened:
-            return QStringLiteral("ファイルを開く");
+            return ImageHistory::tr("ファイルを開く");
         case ImageStep::FileDropped:
-            return QStringLiteral("ファイルのドロップ");
+            return ImageHistory::tr("ファイルのドロップ");
         case ImageStep::ChipRead:
-            return QStringLiteral("デバイス読み出し（バッファのみ）");
+            return ImageHistory::tr("デバイス読み出し（バッファのみ）");
         case ImageStep::RangeRead:
-            return QStringLiteral("領域読み出し（バッファのみ）");
+            return ImageHistory::tr("領域読み出し（バッファのみ）");
         case ImageStep::ModifyRead:
-            return QStringLiteral("モディファイ読込（バッファのみ）");
+            return ImageHistory::tr("モディファイ読込（バッファのみ）");
         case ImageStep::ModifyWrite:
-            return QStringLiteral("モディファイ書込（バッファのみ）");
+            return ImageHistory::tr("モディファイ書込（バッファのみ）");
         case ImageStep::Paste:
-            return QStringLiteral("貼り付け");
+            return ImageHistory::tr("貼り付け");
         case ImageStep::Fill:
-            return QStringLiteral("フィル");
+            return ImageHistory::tr("フィル");
     }
     return {};
 }
@@ -53,10 +53,10 @@ bool ChipTookPart(ImageStep step) {
 }
 
 QString RestoredText(bool undone, ImageStep step) {
-    QString text = (undone ? QStringLiteral("取り消し: %1") : QStringLiteral("やり直し: %1"))
+    QString text = (undone ? ImageHistory::tr("取り消し: %1") : ImageHistory::tr("やり直し: %1"))
                        .arg(StepName(step));
     if (ChipTookPart(step)) {
-        text += QStringLiteral("　デバイスはそのまま");
+        text += ImageHistory::tr("　デバイスはそのまま");
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,37 +93,28 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
 }
 
 void TMainForm::buildMenus() {
-    mnFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    mnOpen = mnFile->addAction(QStringLiteral("ファイルを開く(&O)"), this, &TMainForm::mnOpenClick);
-    mnSave = mnFile->addAction(QStringLiteral("ファイルを保存(&S)"), this, &TMainForm::mnSaveClick);
-    mnExit = mnFile->addAction(QStringLiteral("プログラム終了(&X)"), this, &QWidget::close);
+    mnFile = menuBar()->addMenu(tr("ファイル(&F)"));
+    mnOpen = mnFile->addAction(tr("ファイルを開く(&O)"), this, &TMainForm::mnOpenClick);
+    mnSave = mnFile->addAction(tr("ファイルを保存(&S)"), this, &TMainForm::mnSaveClick);
+    mnExit = mnFile->addAction(tr("プログラム終了(&X)"), this, &QWidget::close);
 
-    mnTool = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
-    mnRead = mnTool->addAction(QStringLiteral("デバイスデータの読み込み(&R)"), this,
-                               &TMainForm::mnReadClick);
-    mnWrite =
-        mnTool->addAction(QStringLiteral("デバイスへの書込み(&W)"), this, &TMainForm::mnWriteClick);
-    mnCheck =
-        mnTool->addAction(QStringLiteral("デバイスのチェック(&C)"), this, &TMainForm::mnCheckClick);
-    mnVWrite = mnTool->addAction(QStringLiteral("書き込み＆ベリファイ(&V)"), this,
-                                 &TMainForm::VWriteBtnClick);
+    mnTool = menuBar()->addMenu(tr("ツール(&T)"));
+    mnRead = mnTool->addAction(tr("デバイスデータの読み込み(&R)"), this, &TMainForm::mnReadClick);
+    mnWrite = mnTool->addAction(tr("デバイスへの書込み(&W)"), this, &TMainForm::mnWriteClick);
+    mnCheck = mnTool->addAction(tr("デバイスのチェック(&C)"), this, &TMainForm::mnCheckClick);
+    mnVWrite = mnTool->addAction(tr("書き込み＆ベリファイ(&V)"), this, &TMainForm::VWriteBtnClick);
     mnTool->addSeparator()->setObjectName("N2");
-    mnModify = mnTool->addAction(QStringLiteral("データモディファイ(&M)"), this,
-                                 &TMainForm::mnModifyClick);
-    mnAWrite = mnTool->addAction(QStringLiteral("領域を指定してアクセス(&E)"), this,
-                                 &TMainForm::mnAWriteClick);
-    mnStatus =
-        mnTool->addAction(QStringLiteral("特殊機能設定(&S)"), this, &TMainForm::mnStatusClick);
+    mnModify = mnTool->addAction(tr("データモディファイ(&M)"), this, &TMainForm::mnModifyClick);
+    mnAWrite = mnTool->addAction(tr("領域を指定してアクセス(&E)"), this, &TMainForm::mnAWriteClick);
+    mnStatus = mnTool->addAction(tr("特殊機能設定(&S)"), this, &TMainForm::mnStatusClick);
     mnTool->addSeparator()->setObjectName("N1");
-    mnClear =
-        mnTool->addAction(QStringLiteral("バッファのクリア(&X)"), this, &TMainForm::mnClearClick);
-    mnDsEdit = mnTool->addAction(QStringLiteral("編集不可(&D)"));
+    mnClear = mnTool->addAction(tr("バッファのクリア(&X)"), this, &TMainForm::mnClearClick);
+    mnDsEdit = mnTool->addAction(tr("編集不可(&D)"));
     mnDsEdit->setCheckable(true);
     connect(mnDsEdit, &QAction::triggered, this, &TMainForm::mnDsEditClick);
 
-    mnHelp = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    mnAbout =
-        mnHelp->addAction(QStringLiteral("バージョン情報(&V)"), this, &TMainForm::mnAboutClick);
+    mnHelp = menuBar()->addMenu(tr("ヘルプ(&H)"));
+    mnAbout = mnHelp->addAction(tr("バージョン情報(&V)"), this, &TMainForm::mnAboutClick);
 
     const std::pair<QObject*, const char*> names[] = {
         {mnFile, "mnFile"},     {mnOpen, "mnOpen"},     {mnSave, "mnSave"},
@@ -145,6 +137,10 @@ void TMainForm::buildToolBar() {
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setFixedHeight(kToolBarHeight);
+    // The buttons take the bar's whole height: within the style's margins a caption under its
+    // picture loses the bottom of its letters ("p", "y").
+    const QMargins margins = ToolBar->layout()->contentsMargins();
+    ToolBar->layout()->setContentsMargins(margins.left(), 0, margins.right(), 0);
     ToolBar->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);  // the tool bar stays
 
@@ -157,30 +153,27 @@ void TMainForm::buildToolBar() {
         ToolBar->widgetForAction(action)->setMinimumSize(kToolButtonWidth, kToolButtonHeight);
         return action;
     };
-    sbOpen = button("sbOpen", QStringLiteral("開く"), QStringLiteral("ファイルを開く"),
-                    QStyle::SP_DialogOpenButton, &TMainForm::mnOpenClick);
-    sbSave = button("sbSave", QStringLiteral("保存"), QStringLiteral("ファイルを保存"),
-                    QStyle::SP_DialogSaveButton, &TMainForm::mnSaveClick);
+    sbOpen = button("sbOpen", tr("開く"), tr("ファイルを開く"), QStyle::SP_DialogOpenButton,
+                    &TMainForm::mnOpenClick);
+    sbSave = button("sbSave", tr("保存"), tr("ファイルを保存"), QStyle::SP_DialogSaveButton,
+                    &TMainForm::mnSaveClick);
     ToolBar->addSeparator();
-    sbRead = button("sbRead", QStringLiteral("読み出し"), QStringLiteral("デバイスの読み出し"),
-                    QStyle::SP_ArrowDown, &TMainForm::mnReadClick);
+    sbRead = button("sbRead", tr("読み出し"), tr("デバイスの読み出し"), QStyle::SP_ArrowDown,
+                    &TMainForm::mnReadClick);
     ToolBar->addSeparator();
-    sbWrite = button("sbWrite", QStringLiteral("書き込み"), QStringLiteral("デバイスの書き込み"),
-                     QStyle::SP_ArrowUp, &TMainForm::mnWriteClick);
-    sbCompare = button("sbCompare", QStringLiteral("比較"), QStringLiteral("デバイスの比較"),
+    sbWrite = button("sbWrite", tr("書き込み"), tr("デバイスの書き込み"), QStyle::SP_ArrowUp,
+                     &TMainForm::mnWriteClick);
+    sbCompare = button("sbCompare", tr("比較"), tr("デバイスの比較"),
                        QStyle::SP_FileDialogContentsView, &TMainForm::mnCheckClick);
-    VWriteBtn =
-        button("VWriteBtn", QStringLiteral("自動書込"), QStringLiteral("書き込み＆ベリファイ"),
-               QStyle::SP_DialogApplyButton, &TMainForm::VWriteBtnClick);
+    VWriteBtn = button("VWriteBtn", tr("自動書込"), tr("書き込み＆ベリファイ"),
+                       QStyle::SP_DialogApplyButton, &TMainForm::VWriteBtnClick);
     ToolBar->addSeparator();
-    sbModify =
-        button("sbModify", QStringLiteral("ﾓﾃﾞｨﾌｧｲ"), QStringLiteral("デバイスのモディファイ"),
-               QStyle::SP_FileDialogDetailedView, &TMainForm::mnModifyClick);
-    sbReadWrite =
-        button("sbReadWrite", QStringLiteral("領域指定"), QStringLiteral("領域を指定して読み書き"),
-               QStyle::SP_FileDialogListView, &TMainForm::mnAWriteClick);
-    sbFill = button("sbFill", QStringLiteral("クリア"), QStringLiteral("バッファのクリア"),
-                    QStyle::SP_DialogResetButton, &TMainForm::mnClearClick);
+    sbModify = button("sbModify", tr("ﾓﾃﾞｨﾌｧｲ"), tr("デバイスのモディファイ"),
+                      QStyle::SP_FileDialogDetailedView, &TMainForm::mnModifyClick);
+    sbReadWrite = button("sbReadWrite", tr("領域指定"), tr("領域を指定して読み書き"),
+                         QStyle::SP_FileDialogListView, &TMainForm::mnAWriteClick);
+    sbFill = button("sbFill", tr("クリア"), tr("バッファのクリア"), QStyle::SP_DialogResetButton,
+                    &TMainForm::mnClearClick);
 }
 
 void TMainForm::buildPanel() {
@@ -194,11 +187,11 @@ void TMainForm::buildPanel() {
     connect(BRASKTYPE, &DropDownList::dropDown, this, &TMainForm::RefreshProgrammerList);
     connect(BRASKTYPE, &QComboBox::activated, this, &TMainForm::BRASKTYPEChange);
 
-    CheckBtn = new QPushButton(QStringLiteral("CheckIt!"), Panel1);
+    CheckBtn = new QPushButton(tr("CheckIt!"), Panel1);
     CheckBtn->setObjectName("CheckBtn");
     connect(CheckBtn, &QPushButton::clicked, this, &TMainForm::CheckBtnClick);
 
-    Label2 = new QLabel(QStringLiteral("デバイス"), Panel1);
+    Label2 = new QLabel(tr("デバイス"), Panel1);
     Label2->setObjectName("Label2");
 
     ChipType = new QComboBox(Panel1);
@@ -213,7 +206,7 @@ void TMainForm::buildPanel() {
 
     BitLen = new QWidget(Panel1);
     BitLen->setObjectName("BitLen");
-    BitLen->setToolTip(QStringLiteral("モード"));
+    BitLen->setToolTip(tr("モード"));
     BitLen8 = new QRadioButton(QStringLiteral("8Bit"), BitLen);
     BitLen16 = new QRadioButton(QStringLiteral("16Bit"), BitLen);
     BitLen16->setChecked(true);
@@ -256,7 +249,7 @@ void TMainForm::buildStatusBar() {
     // The lock's text shows whole: centred, it has no frame indent and fits 50 pixels at 12;
     // the panel grows where a font needs more.
     StatusPanel2->setAlignment(Qt::AlignCenter);
-    StatusPanel2->setText(QString::fromUtf8(kEditLockText));
+    StatusPanel2->setText(EditLockText());
     StatusPanel2->setFixedWidth(std::max(kStatusPanelWidths[2], StatusPanel2->sizeHint().width()));
     StatusPanel2->clear();
     statusBar()->setObjectName("StatusBar");
@@ -308,6 +301,10 @@ void TMainForm::recordImageChanges() {
     for (const auto& [dialog, name, step] : buttons) {
         history.recordAfter(dialog->findChild<QPushButton*>(name), step);
     }
+}
+
+QString TMainForm::EditLockText() {
+    return tr("編集不可");
 }
 
 QString TMainForm::statusText() const {

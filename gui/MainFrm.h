@@ -26,9 +26,6 @@ class QWidget;
 
 namespace pellam {
 
-// Status bar panel 2 while the grid is locked against editing.
-inline constexpr char kEditLockText[] = "編集不可";
-
 class DeviceSession;
 class GuiFrontEnd;
 class HexGrid;
@@ -73,6 +70,8 @@ public:
     DeviceSession& session() { return *session_; }
     // The status texts of device commands (panel 0).
     QString statusText() const;
+    // Status bar panel 2 while the grid is locked against editing.
+    static QString EditLockText();
     // A chip change the simulated bench could not save is lost: the reason is shown once the
     // running command is over.
     void reportImageSaveFailure(const std::string& error);

@@ -28,15 +28,20 @@ struct FileType {
     const char* patterns;
 };
 constexpr FileType kOpenTypes[] = {
-    {"インテルHEXフォーマット(*HEX)", "*.hex"},
-    {"バイナリデータ(*.BIN,*.DAT)", "*.bin *.dat"},
-    {"全てのデータフォーマット(*.HEX,*.BIN,*.DAT)", "*.bin *.dat *.hex"},
-    {"全てのデータ(*.*)", "*"},
+    {QT_TRANSLATE_NOOP("pellam::TMainForm", "インテルHEXフォーマット(*HEX)"), "*.hex"},
+    {QT_TRANSLATE_NOOP("pellam::TMainForm", "バイナリデータ(*.BIN,*.DAT)"), "*.bin *.dat"},
+    {QT_TRANSLATE_NOOP("pellam::TMainForm", "全てのデータフォーマット(*.HEX,*.BIN,*.DAT)"),
+     "*.bin *.dat *.hex"},
+    {QT_TRANSLATE_NOOP("pellam::TMainForm", "全てのデータ(*.*)"), "*"},
 };
 constexpr FileType kSaveTypes[] = {
-    {"インテルHEXフォーマット(*.HEX)", "*.hex"},
-    {"バイナリデータ(*.bin)", "*.bin"},
+    {QT_TRANSLATE_NOOP("pellam::TMainForm", "インテルHEXフォーマット(*.HEX)"), "*.hex"},
+    {QT_TRANSLATE_NOOP("pellam::TMainForm", "バイナリデータ(*.bin)"), "*.bin"},
 };
+
+QString Description(const FileType& type) {
+    return TMainForm::tr(type.description);
+}
 constexpr int kOpenTypeAtFirst = 3;         // all data formats
 constexpr QSize kFileDialogSize(720, 440);  // room for the four columns of the file list
 
@@ -44,8 +49,8 @@ template <std::size_t n>
 QStringList NameFilters(const FileType (&types)[n]) {
     QStringList filters;
     for (const FileType& type : types) {
-        filters.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(type.description),
-                                                     QString::fromUtf8(type.patterns)));
+        filters.append(
+            QStringLiteral("%1 (%2)").arg(Description(type), QString::fromUtf8(type.patterns)));
     }
     return filters;
 }
@@ -57,8 +62,7 @@ int ChosenType(const QFileDialog& dialog, const FileType (&types)[n]) {
     const QString chosen = dialog.selectedNameFilter();
     const QStringList filters = NameFilters(types);
     for (std::size_t i = 0; i < n; ++i) {
-        if (chosen == filters[static_cast<qsizetype>(i)] ||
-            chosen == QString::fromUtf8(types[i].description)) {
+        if (chosen == filters[static_cast<qsizetype>(i)] || chosen == Description(types[i])) {
             return static_cast<int>(i) + 1;
         }
     }
@@ -180,7 +184,7 @@ void TMainForm::mnDsEditClick() {
     const bool locked = mnDsEdit->isChecked();
     Grid->setEditLocked(locked);
     Editor->setEditLocked(locked);
-    StatusPanel2->setText(locked ? QString::fromUtf8(kEditLockText) : QString());
+    StatusPanel2->setText(locked ? EditLockText() : QString());
 }
 
 void TMainForm::mnModifyClick() {

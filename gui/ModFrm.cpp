@@ -46,29 +46,29 @@ TModForm::TModForm(ModifyTarget target, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       target_(target) {
-    setWindowTitle(QStringLiteral("データモディファイ"));
+    setWindowTitle(tr("データモディファイ"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
     font.setPixelSize(12);
     setFont(font);
 
-    auto* Label1 = new QLabel(QStringLiteral("バイトアドレス（hex)"), this);
+    auto* Label1 = new QLabel(tr("バイトアドレス（hex)"), this);
     Label1->setObjectName("Label1");
     AdrEdit = new QLineEdit(QStringLiteral("000000"), this);
     AdrEdit->setObjectName("AdrEdit");
-    auto* Label2 = new QLabel(QStringLiteral("読み込みデータ（hex)"), this);
+    auto* Label2 = new QLabel(tr("読み込みデータ（hex)"), this);
     Label2->setObjectName("Label2");
     ReadPanel = new QLabel(QStringLiteral("0000"), this);
     ReadPanel->setObjectName("ReadPanel");
     ReadPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ReadPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto* Label6 = new QLabel(QStringLiteral("書き込みデータ（hex)"), this);
+    auto* Label6 = new QLabel(tr("書き込みデータ（hex)"), this);
     Label6->setObjectName("Label6");
     WriteEdit = new QLineEdit(QStringLiteral("0000"), this);
     WriteEdit->setObjectName("WriteEdit");
-    ReadBtn = CommandButton(QStringLiteral("読み込み(&R)"), "ReadBtn", this);
-    WriteBtn = CommandButton(QStringLiteral("書き込み(&W)"), "WriteBtn", this);
-    CloseBtn = CommandButton(QStringLiteral("閉じる(&C)"), "CloseBtn", this);
+    ReadBtn = CommandButton(tr("読み込み(&R)"), "ReadBtn", this);
+    WriteBtn = CommandButton(tr("書き込み(&W)"), "WriteBtn", this);
+    CloseBtn = CommandButton(tr("閉じる(&C)"), "CloseBtn", this);
 
     // Both filters work on single-byte codes: composed input would pass them by.
     for (QLineEdit* edit : {AdrEdit, WriteEdit}) {

@@ -30,18 +30,43 @@ void PellamApplication::ShowException(const std::exception* error) {
     QMessageBox::critical(nullptr, QStringLiteral("Pellam USB"), text);
 }
 
-void PellamApplication::UseQtLanguage(QLocale::Language language) {
+namespace {
+
+// Puts `next` (or nothing) in the place of the translator held in `slot`.
+void ReplaceTranslator(std::unique_ptr<QTranslator>& slot, std::unique_ptr<QTranslator> next) {
+    if (slot) {
+        QCoreApplication::removeTranslator(slot.get());
+    }
+    slot = std::move(next);
+    if (slot) {
+        QCoreApplication::installTranslator(slot.get());
+    }
+}
+
+}  // namespace
+
+bool PellamApplication::UseLanguage(Language language) {
     static std::unique_ptr<QTranslator> translator;
-    if (translator) {
-        QCoreApplication::removeTranslator(translator.get());
-        translator.reset();
+    if (language == Language::Japanese) {
+        ReplaceTranslator(translator, nullptr);
+        return true;
     }
     auto loaded = std::make_unique<QTranslator>();
-    if (loaded->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(loaded.get());
-        translator = std::move(loaded);
+    if (!loaded->load(QStringLiteral(":/i18n/pellam_en.qm"))) {
+        ReplaceTranslator(translator, nullptr);
+        return false;
     }
+    ReplaceTranslator(translator, std::move(loaded));
+    return true;
+}
+
+void PellamApplication::UseQtLanguage(QLocale::Language language) {
+    static std::unique_ptr<QTranslator> translator;
+    auto loaded = std::make_unique<QTranslator>();
+    const bool found =
+        loaded->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    ReplaceTranslator(translator, found ? std::move(loaded) : nullptr);
 }
 
 }  // namespace pellam

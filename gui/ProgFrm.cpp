@@ -15,13 +15,13 @@ TProgForm::TProgForm(std::atomic<bool>& cancelRequested, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       cancelRequested_(cancelRequested) {
-    setWindowTitle(QStringLiteral("処理状況"));
+    setWindowTitle(tr("処理状況"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
     font.setPixelSize(12);
     setFont(font);
 
-    auto* Label6 = new QLabel(QStringLiteral("Progress"), this);
+    auto* Label6 = new QLabel(tr("Progress"), this);
     Label6->setObjectName("Label6");
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName("ProgressBar");
@@ -29,8 +29,8 @@ TProgForm::TProgForm(std::atomic<bool>& cancelRequested, QWidget* parent)
     ProgressBar->setFormat(QStringLiteral("%p%"));
     ProgressBar->setTextVisible(true);
     ProgressBar->setFixedSize(209, 20);
-    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                QStringLiteral("&Cancel"), this);
+    CancelBtn =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("&Cancel"), this);
     CancelBtn->setObjectName("CancelBtn");
     CancelBtn->setAutoDefault(false);
     connect(CancelBtn, &QPushButton::clicked, this, &TProgForm::CancelBtnClick);

@@ -1,6 +1,7 @@
 #include "StatusFrm.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +32,7 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       selection_(selection),
       functions_(session.connection, session.commands, selection, clock, *this) {
-    setWindowTitle(QStringLiteral("特殊機能設定"));
+    setWindowTitle(tr("特殊機能設定"));
     QFont font;
     font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
     font.setPixelSize(12);
@@ -42,7 +43,7 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
     OkBtn->setObjectName("OkBtn");
     connect(okBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
-    auto* GroupBox1 = new QGroupBox(QStringLiteral("ステータスレジスタ"), this);
+    auto* GroupBox1 = new QGroupBox(tr("ステータスレジスタ"), this);
     GroupBox1->setObjectName("GroupBox1");
     auto* bits = new QGridLayout;
     for (int column = 0; column < 8; ++column) {
@@ -67,8 +68,8 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
         bits->addWidget(label, 0, column, Qt::AlignCenter);
         bits->addWidget(panel, 1, column, Qt::AlignCenter);
     }
-    WriteBtn = CommandButton(QStringLiteral("&Write"), "WriteBtn", GroupBox1);
-    ReadBtn = CommandButton(QStringLiteral("&Read"), "ReadBtn", GroupBox1);
+    WriteBtn = CommandButton(tr("&Write"), "WriteBtn", GroupBox1);
+    ReadBtn = CommandButton(tr("&Read"), "ReadBtn", GroupBox1);
     auto* registerButtons = new QHBoxLayout;
     registerButtons->addStretch();
     registerButtons->addWidget(WriteBtn);
@@ -77,19 +78,18 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
     registerLayout->addLayout(bits);
     registerLayout->addLayout(registerButtons);
 
-    GrSectER = new QGroupBox(QStringLiteral("セクタ＆チップイレーズ"), this);
+    GrSectER = new QGroupBox(tr("セクタ＆チップイレーズ"), this);
     GrSectER->setObjectName("GrSectER");
     GrSectER->setEnabled(false);  // only the two largest parts erase and identify
-    auto* Label9 = new QLabel(QStringLiteral("セクタ"), GrSectER);
+    auto* Label9 = new QLabel(tr("セクタ"), GrSectER);
     Label9->setObjectName("Label9");
     cbSect = new QComboBox(GrSectER);
     cbSect->setObjectName("cbSect");
-    cbSect->addItems({QStringLiteral("セクタ１"), QStringLiteral("セクタ２"),
-                      QStringLiteral("セクタ３"), QStringLiteral("セクタ４")});
+    cbSect->addItems({tr("セクタ１"), tr("セクタ２"), tr("セクタ３"), tr("セクタ４")});
     cbSect->setCurrentIndex(0);
-    SectErBtn = CommandButton(QStringLiteral("セクタ消去"), "SectErBtn", GrSectER);
-    ChipErBtn = CommandButton(QStringLiteral("チップ消去"), "ChipErBtn", GrSectER);
-    RdIDBtn = CommandButton(QStringLiteral("デバイスID"), "RdIDBtn", GrSectER);
+    SectErBtn = CommandButton(tr("セクタ消去"), "SectErBtn", GrSectER);
+    ChipErBtn = CommandButton(tr("チップ消去"), "ChipErBtn", GrSectER);
+    RdIDBtn = CommandButton(tr("デバイスID"), "RdIDBtn", GrSectER);
     auto* eraseLayout = new QHBoxLayout(GrSectER);
     eraseLayout->addWidget(Label9);
     eraseLayout->addWidget(cbSect);
@@ -199,7 +199,9 @@ void TStatusForm::ShowStatusBits(std::uint8_t status) {
 }
 
 void TStatusForm::SetStatusLine(const std::string& text) {
-    StatusBar1->showMessage(QString::fromStdString(text));
+    // The texts of the special functions come in Japanese, as their source texts; the device
+    // identifier is the same in every language and has no translation.
+    StatusBar1->showMessage(QCoreApplication::translate("SpecialFunctions", text.c_str()));
     StatusBar1->repaint();
 }
 

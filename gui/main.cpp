@@ -17,7 +17,7 @@ namespace {
 // Printed without starting Qt, so it needs no display (the man page is made from it at build
 // time). "-h" keeps opening the About box.
 constexpr const char* kUsage =
-    "Usage: pellam [--sim FILE] [--trace FILE] [-h] [IMAGE]\n"
+    "Usage: pellam [--sim FILE] [--trace FILE] [--lang ja|en] [-h] [IMAGE]\n"
     "\n"
     "Pellam USB: a desktop programmer for small serial EEPROMs on TOLV BRASK-10 and BRASK-20\n"
     "units. Without the maker's driver it runs on a simulated bench.\n"
@@ -26,6 +26,8 @@ constexpr const char* kUsage =
     "  IMAGE         chip image loaded at start: Intel HEX if it ends in .hex, else binary\n"
     "  --sim FILE    run on the simulated bench described in FILE\n"
     "  --trace FILE  record every driver call in FILE\n"
+    "  --lang ja|en  the window's language for this run; without it the Language= line of\n"
+    "                pellam.ini, else Japanese on a Japanese system and English elsewhere\n"
     "  -h, -?        open the About box\n"
     "  --help        print this help and exit\n"
     "\n"
@@ -94,10 +96,14 @@ int main(int argc, char** argv) {
     pellam::CloseWindowsOnStopSignals();
     try {
         const std::vector<std::string> arguments = Arguments();
-        std::unique_ptr<pellam::HostDriver> host = OpenDriver(pellam::ParseCommandLine(arguments));
+        const pellam::CommandLine commandLine = pellam::ParseCommandLine(arguments);
         const pellam::SettingsLocation settings = pellam::ChooseSettingsLocation(
             QCoreApplication::applicationFilePath(), QStringLiteral(PELLAM_INSTALL_BINDIR),
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        pellam::PellamApplication::UseLanguage(pellam::ChooseLanguage(
+            commandLine.language, pellam::LoadLanguageSetting(settings.settingsPath.toStdString()),
+            QLocale::system().name().toStdString()));
+        std::unique_ptr<pellam::HostDriver> host = OpenDriver(commandLine);
         pellam::MainFormSetup setup;
         setup.arguments = arguments;
         setup.settingsPath = settings.settingsPath.toStdString();

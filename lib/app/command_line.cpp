@@ -7,13 +7,34 @@ namespace {
 
 struct ValueOption {
     std::string_view name;
-    std::string CommandLine::*value;
+    std::string_view valueName;  // what the option needs, for its error message
+    bool (*take)(CommandLine& line, const std::string& value);  // false: not a value it takes
 };
 
 constexpr ValueOption kValueOptions[] = {
-    {"--sim", &CommandLine::benchFile},
-    {"--trace", &CommandLine::traceFile},
+    {"--sim", "a file name",
+     [](CommandLine& line, const std::string& value) {
+         line.benchFile = value;
+         return true;
+     }},
+    {"--trace", "a file name",
+     [](CommandLine& line, const std::string& value) {
+         line.traceFile = value;
+         return true;
+     }},
+    {"--lang", "ja or en",
+     [](CommandLine& line, const std::string& value) {
+         line.language = LanguageNamed(value);
+         return line.language.has_value();
+     }},
 };
+
+void TakeValue(CommandLine& line, const ValueOption& option, const std::string& value) {
+    if (!option.take(line, value)) {
+        line.errors.push_back(std::string(option.name) + " needs " + std::string(option.valueName) +
+                              ", not \"" + value + "\"");
+    }
+}
 
 bool IsOption(const std::string& argument) {
     return kOptionMarks.find(argument.front()) != std::string_view::npos;
@@ -45,13 +66,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             const std::string prefix = std::string(option.name) + "=";
             if (argument == option.name) {
                 if (i + 1 < arguments.size()) {
-                    line.*option.value = arguments[++i];
+                    TakeValue(line, option, arguments[++i]);
                 } else {
-                    line.errors.push_back(std::string(option.name) + " needs a file name");
+                    line.errors.push_back(std::string(option.name) + " needs " +
+                                          std::string(option.valueName));
                 }
                 tookValue = true;
             } else if (argument.starts_with(prefix)) {
-                line.*option.value = argument.substr(prefix.size());
+                TakeValue(line, option, argument.substr(prefix.size()));
                 tookValue = true;
             }
         }

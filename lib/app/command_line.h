@@ -1,10 +1,13 @@
-// The program's command line: a help option, the data file to load at start-up, and the two
-// options that pick the driver (a simulated bench file and a driver trace file).
+// The program's command line: a help option, the data file to load at start-up, the two options
+// that pick the driver (a simulated bench file and a driver trace file) and the language.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/settings.h"
 
 namespace pellam {
 
@@ -17,14 +20,17 @@ inline constexpr std::string_view kOptionMarks = "-";
 
 struct CommandLine {
     bool HelpRequested = false;
-    std::string fileName;             // the last file named; empty when none
-    std::string benchFile;            // --sim FILE
-    std::string traceFile;            // --trace FILE
-    std::vector<std::string> errors;  // options that lack their value
+    std::string fileName;              // the last file named; empty when none
+    std::string benchFile;             // --sim FILE
+    std::string traceFile;             // --trace FILE
+    std::optional<Language> language;  // --lang ja|en
+    std::vector<std::string> errors;   // options that lack their value or have a wrong one
 };
 
 // `arguments` are those after the program's name. An option whose second character is "h" or
 // "?" (either case) asks for help; other options are ignored; an empty argument is skipped.
+// "--sim", "--trace" and "--lang" take the next argument (or "=VALUE") as their value, which is
+// then neither an option nor a file.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace pellam

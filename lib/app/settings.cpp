@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "app/ini_file.h"
@@ -62,6 +64,45 @@ bool SaveSettings(const std::string& iniPath, const SettingsValues& values) {
     file->WriteInteger(kSection, "Voltage", values.voltageRow);
     file->WriteInteger(kSection, "EditLock", values.editLock ? 1 : 0);
     return file->Save(iniPath);
+}
+
+std::optional<Language> LanguageNamed(std::string_view name) {
+    const auto named = [name](std::string_view wanted) {
+        return std::ranges::equal(name, wanted, [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        });
+    };
+    if (named("ja")) {
+        return Language::Japanese;
+    }
+    if (named("en")) {
+        return Language::English;
+    }
+    return std::nullopt;
+}
+
+std::optional<Language> LoadLanguageSetting(const std::string& iniPath) {
+    const std::optional<IniFile> file = IniFile::Load(iniPath);
+    if (!file) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> name = file->ReadString(kSection, "Language");
+    return name ? LanguageNamed(*name) : std::nullopt;
+}
+
+Language ChooseLanguage(std::optional<Language> commandLine, std::optional<Language> setting,
+                        std::string_view systemLocaleName) {
+    if (commandLine) {
+        return *commandLine;
+    }
+    if (setting) {
+        return *setting;
+    }
+    const bool japaneseLocale =
+        systemLocaleName.starts_with("ja") &&
+        (systemLocaleName.size() == 2 ||
+         std::string_view("_-.@").find(systemLocaleName[2]) != std::string_view::npos);
+    return japaneseLocale ? Language::Japanese : Language::English;
 }
 
 }  // namespace pellam

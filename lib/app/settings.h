@@ -1,7 +1,9 @@
 // The user's choices kept from one run to the next in the INI file beside the executable.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 
@@ -29,5 +31,21 @@ SettingsValues LoadSettings(const std::string& iniPath, const std::string& execu
 // Writes DevIndex, BitLenMode, Voltage and EditLock, in this order, leaving every other line of
 // the file alone. False when the file could not be read or replaced; it is then unchanged.
 bool SaveSettings(const std::string& iniPath, const SettingsValues& values);
+
+// The language of the window and its messages.
+enum class Language { Japanese, English };
+
+// "ja" or "en", in any letter case; nothing for any other name.
+std::optional<Language> LanguageNamed(std::string_view name);
+
+// The Language key: only ever read, like FileName, so that a line written by hand stays and a
+// language chosen for one run on the command line is not kept. Nothing when the key is missing,
+// names no language, or the file cannot be read.
+std::optional<Language> LoadLanguageSetting(const std::string& iniPath);
+
+// The command line's choice, else the settings', else the system's: Japanese for a "ja" locale
+// ("ja", "ja_JP", "ja_JP.UTF-8"), English for any other.
+Language ChooseLanguage(std::optional<Language> commandLine, std::optional<Language> setting,
+                        std::string_view systemLocaleName);
 
 }  // namespace pellam

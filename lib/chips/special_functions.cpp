@@ -15,14 +15,25 @@ constexpr std::uint8_t kSectorEraseInstruction = 0x52;
 constexpr std::uint8_t kChipEraseInstruction = 0x62;
 constexpr int kSectorShift = 15;
 
-// The dialog's own texts; they do not follow the language of the message tables.
-constexpr char kNoSupply[] = "デバイスの電源が入りません。";
-constexpr SpecialFunctions::EraseTexts kSectorTexts{"セクタ消去中。しばらくお待ちください。",
-                                                    "セクタ消去完了", "セクタ消去が完了しません。"};
-constexpr SpecialFunctions::EraseTexts kChipTexts{"チップ消去中。しばらくお待ちください。",
-                                                  "チップ消去完了", "チップ消去が完了しません。"};
-constexpr char kProtected[] = "ブロックプロテクトされているため消去できません。";
-constexpr char kNoSuchSector[] = "このチップにそのセクタはありません。";
+// Marks a text of the dialog's own: it is not one of the message tables, and the window shows it
+// through its translation under `context`. The translation tools look for this mark.
+constexpr const char* DialogText(const char* /*context*/, const char* text) {
+    return text;
+}
+
+constexpr const char* kNoSupply = DialogText("SpecialFunctions", "デバイスの電源が入りません。");
+constexpr SpecialFunctions::EraseTexts kSectorTexts{
+    DialogText("SpecialFunctions", "セクタ消去中。しばらくお待ちください。"),
+    DialogText("SpecialFunctions", "セクタ消去完了"),
+    DialogText("SpecialFunctions", "セクタ消去が完了しません。")};
+constexpr SpecialFunctions::EraseTexts kChipTexts{
+    DialogText("SpecialFunctions", "チップ消去中。しばらくお待ちください。"),
+    DialogText("SpecialFunctions", "チップ消去完了"),
+    DialogText("SpecialFunctions", "チップ消去が完了しません。")};
+constexpr const char* kProtected =
+    DialogText("SpecialFunctions", "ブロックプロテクトされているため消去できません。");
+constexpr const char* kNoSuchSector =
+    DialogText("SpecialFunctions", "このチップにそのセクタはありません。");
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace pellam {
 namespace {
 
@@ -61,6 +63,65 @@ TEST(CommandLine, DriverOptionsTakeTheirValue) {
     EXPECT_EQ(missing.fileName, "image.bin");
     ASSERT_EQ(missing.errors.size(), 1u);
     EXPECT_EQ(missing.errors[0], "--sim needs a file name");
+}
+
+// "--lang en" names neither a file nor, through its value, anything else; a wrong or missing
+// value is an error and leaves the choice to the settings and the system.
+TEST(CommandLine, LanguageOption) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<Language> language;
+        std::string file;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {{"--lang", "en"}, Language::English, "", {}},
+        {{"--lang=ja", "image.hex"}, Language::Japanese, "image.hex", {}},
+        {{"image.hex", "--lang", "EN"}, Language::English, "image.hex", {}},
+        {{"--lang", "ja", "--lang", "en"}, Language::English, "", {}},
+        {{"--lang", "de", "image.hex"},
+         std::nullopt,
+         "image.hex",
+         {"--lang needs ja or en, not \"de\""}},
+        {{"--lang=", "-h"}, std::nullopt, "", {"--lang needs ja or en, not \"\""}},
+        {{"image.hex", "--lang"}, std::nullopt, "image.hex", {"--lang needs ja or en"}},
+        {{"--lang", "image.hex"}, std::nullopt, "", {"--lang needs ja or en, not \"image.hex\""}},
+        {{"-lang", "en"}, std::nullopt, "en", {}},  // not the option: an ignored one and a file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.language, c.language);
+        EXPECT_EQ(line.fileName, c.file);
+        EXPECT_EQ(line.errors, c.errors);
+        EXPECT_FALSE(line.HelpRequested && c.arguments[0] == "--lang");
+    }
+}
+
+TEST(CommandLine, LanguageComesFromTheCommandLineThenTheSettingsThenTheLocale) {
+    struct Case {
+        std::optional<Language> commandLine;
+        std::optional<Language> setting;
+        const char* locale;
+        Language chosen;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, "ja_JP", Language::Japanese},
+        {std::nullopt, std::nullopt, "ja", Language::Japanese},
+        {std::nullopt, std::nullopt, "ja_JP.UTF-8", Language::Japanese},
+        {std::nullopt, std::nullopt, "en_GB", Language::English},
+        {std::nullopt, std::nullopt, "C", Language::English},
+        {std::nullopt, std::nullopt, "jam", Language::English},
+        {std::nullopt, std::nullopt, "", Language::English},
+        {std::nullopt, Language::English, "ja_JP", Language::English},
+        {std::nullopt, Language::Japanese, "de_DE", Language::Japanese},
+        {Language::English, Language::Japanese, "ja_JP", Language::English},
+        {Language::Japanese, Language::English, "en_US", Language::Japanese},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(ChooseLanguage(c.commandLine, c.setting, c.locale), c.chosen);
+    }
 }
 
 }  // namespace

@@ -193,5 +193,31 @@ TEST(Settings, PathBesideTheExecutable) {
     EXPECT_EQ(SettingsPathForExecutable("/opt/pellam/pellam.v2.bin"), "/opt/pellam/pellam.v2.ini");
 }
 
+// Only read: a line written by hand stays through a save, and no save adds one.
+TEST(Settings, LanguageIsReadAndKept) {
+    struct Case {
+        const char* lines;
+        std::optional<Language> language;
+    };
+    const Case cases[] = {
+        {"Voltage=-1", std::nullopt},
+        {"Language=en", Language::English},
+        {"language = JA ", Language::Japanese},
+        {"Language=fr", std::nullopt},
+        {"Language=", std::nullopt},
+    };
+    TempFolder folder;
+    const std::string ini = folder.Path("pellam.ini");
+    EXPECT_EQ(LoadLanguageSetting(ini), std::nullopt) << "no file";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string text = std::string("[Default]\r\n") + c.lines + "\r\n";
+        folder.WriteFile("pellam.ini", text);
+        EXPECT_EQ(LoadLanguageSetting(ini), c.language);
+        ASSERT_TRUE(SaveSettings(ini, SettingsValues{}));
+        EXPECT_TRUE(folder.ReadFile("pellam.ini").starts_with(text));
+    }
+}
+
 }  // namespace
 }  // namespace pellam

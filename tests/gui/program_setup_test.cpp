@@ -70,7 +70,8 @@ TEST(ProgramHelpTest, HelpPrintsUsageAndLicenseWithoutADisplay) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
-    EXPECT_TRUE(out.startsWith("Usage: pellam [--sim FILE] [--trace FILE] [-h] [IMAGE]\n"))
+    EXPECT_TRUE(
+        out.startsWith("Usage: pellam [--sim FILE] [--trace FILE] [--lang ja|en] [-h] [IMAGE]\n"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("free software under the GNU GPL, version 3 or later"));
     EXPECT_TRUE(program.readAllStandardError().isEmpty());

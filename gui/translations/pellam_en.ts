@@ -1,0 +1,596 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>SpecialFunctions</name>
+    <message>
+        <source>デバイスの電源が入りません。</source>
+        <translation>The device gets no power.</translation>
+    </message>
+    <message>
+        <source>セクタ消去中。しばらくお待ちください。</source>
+        <translation>Erasing the sector. Please wait.</translation>
+    </message>
+    <message>
+        <source>セクタ消去完了</source>
+        <translation>Sector erased</translation>
+    </message>
+    <message>
+        <source>セクタ消去が完了しません。</source>
+        <translation>The sector erase did not finish.</translation>
+    </message>
+    <message>
+        <source>チップ消去中。しばらくお待ちください。</source>
+        <translation>Erasing the chip. Please wait.</translation>
+    </message>
+    <message>
+        <source>チップ消去完了</source>
+        <translation>Chip erased</translation>
+    </message>
+    <message>
+        <source>チップ消去が完了しません。</source>
+        <translation>The chip erase did not finish.</translation>
+    </message>
+    <message>
+        <source>ブロックプロテクトされているため消去できません。</source>
+        <translation>Block protection prevents the erase.</translation>
+    </message>
+    <message>
+        <source>このチップにそのセクタはありません。</source>
+        <translation>This chip has no such sector.</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::ImageEditor</name>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>フィル(&amp;L)...</source>
+        <translation>Fi&amp;ll...</translation>
+    </message>
+    <message>
+        <source>検索(&amp;F)...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;N)</source>
+        <translation>Find &amp;Next</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;V)</source>
+        <translation>Find Pre&amp;vious</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動(&amp;G)...</source>
+        <translation>&amp;Go to Address...</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>貼り付けるテキストが16進数ではありません（例: 01 02 03）。</source>
+        <translation>The text to paste is not hex bytes (for example 01 02 03).</translation>
+    </message>
+    <message>
+        <source>貼り付けるデータ（%1 バイト）がデバイスの終わりを越えます。</source>
+        <translation>The data to paste (%1 bytes) runs past the end of the device.</translation>
+    </message>
+    <message>
+        <source>検索するデータが16進数ではありません（例: A5 5A）。</source>
+        <translation>The data to find is not hex bytes (for example A5 5A).</translation>
+    </message>
+    <message>
+        <source>シフトJISで表せない文字は検索できません。</source>
+        <translation>Characters outside Shift JIS cannot be searched for.</translation>
+    </message>
+    <message>
+        <source>見つかりません: %1</source>
+        <translation>Not found: %1</translation>
+    </message>
+    <message>
+        <source>先頭に戻って検索しました</source>
+        <translation>Search went on from the start</translation>
+    </message>
+    <message>
+        <source>末尾に戻って検索しました</source>
+        <translation>Search went on from the end</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動</source>
+        <translation>Go to Address</translation>
+    </message>
+    <message>
+        <source>アドレス(hex)</source>
+        <translation>Address (hex)</translation>
+    </message>
+    <message>
+        <source>選択 %1-%2 長さ=%3 sum=%4 CRC-32=%5</source>
+        <translation>Selected %1-%2 length=%3 sum=%4 CRC-32=%5</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::ImageHistory</name>
+    <message>
+        <source>セルの入力</source>
+        <translation>Typing</translation>
+    </message>
+    <message>
+        <source>バッファのクリア</source>
+        <translation>Clear Buffer</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>ファイルのドロップ</source>
+        <translation>File Drop</translation>
+    </message>
+    <message>
+        <source>デバイス読み出し（バッファのみ）</source>
+        <translation>Device Read (buffer only)</translation>
+    </message>
+    <message>
+        <source>領域読み出し（バッファのみ）</source>
+        <translation>Range Read (buffer only)</translation>
+    </message>
+    <message>
+        <source>モディファイ読込（バッファのみ）</source>
+        <translation>Modify Read (buffer only)</translation>
+    </message>
+    <message>
+        <source>モディファイ書込（バッファのみ）</source>
+        <translation>Modify Write (buffer only)</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>フィル</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>取り消し: %1</source>
+        <translation>Undone: %1</translation>
+    </message>
+    <message>
+        <source>やり直し: %1</source>
+        <translation>Redone: %1</translation>
+    </message>
+    <message>
+        <source>&#x3000;デバイスはそのまま</source>
+        <translation> (the device is unchanged)</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TAboutForm</name>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About Pellam USB</translation>
+    </message>
+    <message>
+        <source>Pellam for USB</source>
+        <translation>Pellam for USB</translation>
+    </message>
+    <message>
+        <source>Version </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TAreaForm</name>
+    <message>
+        <source>領域を指定したアクセス</source>
+        <translation>Range Access</translation>
+    </message>
+    <message>
+        <source>開始アドレス(hex)</source>
+        <translation>Start address (hex)</translation>
+    </message>
+    <message>
+        <source>終了アドレス(hex)</source>
+        <translation>End address (hex)</translation>
+    </message>
+    <message>
+        <source>長さ(hex)</source>
+        <translation>Length (hex)</translation>
+    </message>
+    <message>
+        <source>アドレス指定方法</source>
+        <translation>Range given by</translation>
+    </message>
+    <message>
+        <source>開始アドレスから終了アドレスまで</source>
+        <translation>Start address to end address</translation>
+    </message>
+    <message>
+        <source>開始アドレスから長さで指定されたバイト数</source>
+        <translation>Start address and length in bytes</translation>
+    </message>
+    <message>
+        <source>読み出し(&amp;R)</source>
+        <translation>&amp;Read</translation>
+    </message>
+    <message>
+        <source>書き込み(&amp;W)</source>
+        <translation>&amp;Write</translation>
+    </message>
+    <message>
+        <source>比較(&amp;C)</source>
+        <translation>&amp;Verify</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TCmpErrForm</name>
+    <message>
+        <source>データ比較エラー</source>
+        <translation>Data Compare Error</translation>
+    </message>
+    <message>
+        <source>※アドレスは、バイトアドレスです</source>
+        <translation>* Addresses are byte addresses</translation>
+    </message>
+    <message>
+        <source>継続(&amp;C)</source>
+        <translation>&amp;Continue</translation>
+    </message>
+    <message>
+        <source>中止(&amp;A)</source>
+        <translation>&amp;Abort</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TFillForm</name>
+    <message>
+        <source>フィル</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>開始アドレス(hex)</source>
+        <translation>Start address (hex)</translation>
+    </message>
+    <message>
+        <source>長さ(hex)</source>
+        <translation>Length (hex)</translation>
+    </message>
+    <message>
+        <source>データ(hex)</source>
+        <translation>Data (hex)</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TFindForm</name>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>検索するデータ(&amp;D)</source>
+        <translation>&amp;Data to find</translation>
+    </message>
+    <message>
+        <source>16進数 (A5 5A)</source>
+        <translation>Hex bytes (A5 5A)</translation>
+    </message>
+    <message>
+        <source>テキスト (ASCII・シフトJIS)</source>
+        <translation>Text (ASCII, Shift JIS)</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;N)</source>
+        <translation>Find &amp;Next</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;P)</source>
+        <translation>Find &amp;Previous</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TMainForm</name>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>ファイルを開く(&amp;O)</source>
+        <translation>&amp;Open File...</translation>
+    </message>
+    <message>
+        <source>ファイルを保存(&amp;S)</source>
+        <translation>&amp;Save File...</translation>
+    </message>
+    <message>
+        <source>プログラム終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>ツール(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>デバイスデータの読み込み(&amp;R)</source>
+        <translation>&amp;Read Device</translation>
+    </message>
+    <message>
+        <source>デバイスへの書込み(&amp;W)</source>
+        <translation>&amp;Write Device</translation>
+    </message>
+    <message>
+        <source>デバイスのチェック(&amp;C)</source>
+        <translation>&amp;Verify Device</translation>
+    </message>
+    <message>
+        <source>書き込み＆ベリファイ(&amp;V)</source>
+        <translation>&amp;Auto Write (Write and Verify)</translation>
+    </message>
+    <message>
+        <source>データモディファイ(&amp;M)</source>
+        <translation>&amp;Modify Data...</translation>
+    </message>
+    <message>
+        <source>領域を指定してアクセス(&amp;E)</source>
+        <translation>Rang&amp;e Access...</translation>
+    </message>
+    <message>
+        <source>特殊機能設定(&amp;S)</source>
+        <translation>&amp;Special Functions...</translation>
+    </message>
+    <message>
+        <source>バッファのクリア(&amp;X)</source>
+        <translation>&amp;Clear Buffer</translation>
+    </message>
+    <message>
+        <source>編集不可(&amp;D)</source>
+        <translation>&amp;Disable Editing</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;V)</source>
+        <translation>&amp;About Pellam USB...</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open a file</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>ファイルを保存</source>
+        <translation>Save to a file</translation>
+    </message>
+    <message>
+        <source>読み出し</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>デバイスの読み出し</source>
+        <translation>Read the device</translation>
+    </message>
+    <message>
+        <source>書き込み</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>デバイスの書き込み</source>
+        <translation>Write the device</translation>
+    </message>
+    <message>
+        <source>比較</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>デバイスの比較</source>
+        <translation>Verify the device against the buffer</translation>
+    </message>
+    <message>
+        <source>自動書込</source>
+        <translation>Auto Write</translation>
+    </message>
+    <message>
+        <source>書き込み＆ベリファイ</source>
+        <translation>Write and verify the device</translation>
+    </message>
+    <message>
+        <source>ﾓﾃﾞｨﾌｧｲ</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>デバイスのモディファイ</source>
+        <translation>Read or write one address of the device</translation>
+    </message>
+    <message>
+        <source>領域指定</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>領域を指定して読み書き</source>
+        <translation>Read, write or verify an address range</translation>
+    </message>
+    <message>
+        <source>クリア</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>バッファのクリア</source>
+        <translation>Clear the buffer</translation>
+    </message>
+    <message>
+        <source>CheckIt!</source>
+        <translation>CheckIt!</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>モード</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>編集不可</source>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <source>インテルHEXフォーマット(*HEX)</source>
+        <translation>Intel HEX format (*.HEX)</translation>
+    </message>
+    <message>
+        <source>バイナリデータ(*.BIN,*.DAT)</source>
+        <translation>Binary data (*.BIN,*.DAT)</translation>
+    </message>
+    <message>
+        <source>全てのデータフォーマット(*.HEX,*.BIN,*.DAT)</source>
+        <translation>All data formats (*.HEX,*.BIN,*.DAT)</translation>
+    </message>
+    <message>
+        <source>全てのデータ(*.*)</source>
+        <translation>All files (*.*)</translation>
+    </message>
+    <message>
+        <source>インテルHEXフォーマット(*.HEX)</source>
+        <translation>Intel HEX format (*.HEX)</translation>
+    </message>
+    <message>
+        <source>バイナリデータ(*.bin)</source>
+        <translation>Binary data (*.bin)</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TModForm</name>
+    <message>
+        <source>データモディファイ</source>
+        <translation>Modify Data</translation>
+    </message>
+    <message>
+        <source>バイトアドレス（hex)</source>
+        <translation>Byte address (hex)</translation>
+    </message>
+    <message>
+        <source>読み込みデータ（hex)</source>
+        <translation>Data read (hex)</translation>
+    </message>
+    <message>
+        <source>書き込みデータ（hex)</source>
+        <translation>Data to write (hex)</translation>
+    </message>
+    <message>
+        <source>読み込み(&amp;R)</source>
+        <translation>&amp;Read</translation>
+    </message>
+    <message>
+        <source>書き込み(&amp;W)</source>
+        <translation>&amp;Write</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TProgForm</name>
+    <message>
+        <source>処理状況</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::TStatusForm</name>
+    <message>
+        <source>特殊機能設定</source>
+        <translation>Special Functions</translation>
+    </message>
+    <message>
+        <source>ステータスレジスタ</source>
+        <translation>Status Register</translation>
+    </message>
+    <message>
+        <source>&amp;Write</source>
+        <translation>&amp;Write</translation>
+    </message>
+    <message>
+        <source>&amp;Read</source>
+        <translation>&amp;Read</translation>
+    </message>
+    <message>
+        <source>セクタ＆チップイレーズ</source>
+        <translation>Sector and Chip Erase</translation>
+    </message>
+    <message>
+        <source>セクタ</source>
+        <translation>Sector</translation>
+    </message>
+    <message>
+        <source>セクタ１</source>
+        <translation>Sector 1</translation>
+    </message>
+    <message>
+        <source>セクタ２</source>
+        <translation>Sector 2</translation>
+    </message>
+    <message>
+        <source>セクタ３</source>
+        <translation>Sector 3</translation>
+    </message>
+    <message>
+        <source>セクタ４</source>
+        <translation>Sector 4</translation>
+    </message>
+    <message>
+        <source>セクタ消去</source>
+        <translation>Erase Sector</translation>
+    </message>
+    <message>
+        <source>チップ消去</source>
+        <translation>Erase Chip</translation>
+    </message>
+    <message>
+        <source>デバイスID</source>
+        <translation>Device ID</translation>
+    </message>
+</context>
+</TS>
