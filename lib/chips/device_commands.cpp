@@ -194,8 +194,12 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
         }
         counts = FindChangedUnits(chip.data(), buffer.data(), start, length,
                                   ChangedOnlyUnitSize(selection_.ChipRow()));
+        const bool threeWire = IsThreeWire(ChipFamilyOf(selection_.ChipRow()));
         for (const AddressRun& run : counts.runs) {
-            if (chips_.WriteChip(run.start, buffer.data(), run.length, true) != run.length) {
+            // A 3-wire write ends with write disable, and only connecting enables it again.
+            const bool enabled = !threeWire || connection_.bus().WriteEnable();
+            if (!enabled ||
+                chips_.WriteChip(run.start, buffer.data(), run.length, true) != run.length) {
                 connection_.ReleaseProgrammer(true);
                 return ShortOutcome(kDataWriteError);
             }
