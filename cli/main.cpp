@@ -18,8 +18,7 @@ constexpr const char* kExitCodeHelp =
     "Options may stand before or after the command.\n"
     "Exit codes: 0 success, 1 verify found differences or blank found data, 2 usage error (also "
     "a function the chip or sector does not have, an address outside the chip), 3 programmer not "
-    "found or not powered, 4 file error (also a production log or serial file that cannot be "
-    "written), 5 chip operation failed (short read or write, a compare "
+    "found or not powered, 4 file error, 5 chip operation failed (short read or write, a compare "
     "that could not read, time-out, erase refused by block protection or unfinished, status "
     "register not taken), 130 interrupted by Ctrl-C. With --programmer all the highest code of "
     "the units is returned.\n\nPellam USB is free software under the GNU GPL, version 3 or later.";
@@ -174,8 +173,10 @@ int main(int argc, char** argv) {
     app.add_flag("--stats", options.stats,
                  "after the command, each unit's driver calls and modelled wire time (simulated "
                  "bench)");
-    app.add_option("--log", options.logFile,
-                   "append one CSV line per unit and command to this production log");
+    app.add_option(
+        "--log", options.logFile,
+        "append one CSV line per unit and command to this production log (one that cannot "
+        "be written stops the command before any chip: exit 4)");
 
     AddCommand(app, options, "list", "list the attached programmers", pellam::CliCommand::List);
     AddCommand(app, options, "chips", "list the chip types", pellam::CliCommand::Chips);
