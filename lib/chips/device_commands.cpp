@@ -205,7 +205,9 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
             }
         }
         CommandOutcome outcome = CommandOutcome::Done;
-        for (const AddressRun& run : verify ? counts.runs : std::vector<AddressRun>{}) {
+        // Stops at the first run with differences, as a compare aborted at one does.
+        for (std::size_t i = 0; verify && i < counts.runs.size(); ++i) {
+            const AddressRun& run = counts.runs[i];
             const VerifyResult result =
                 chips_.VerifyChip(run.start, buffer.data(), run.length, true);
             if (result.readFailed) {

@@ -103,16 +103,16 @@ TEST_F(MainWindowCommandsTest, WriteAndVerifyOnEachModel) {
 }
 
 TEST_F(MainWindowCommandsTest, WriteAndVerifyOnAProtectedChipNamesTheProtectedRange) {
-    auto unit = startWith("25C256", std::vector<std::uint8_t>(32768, 0xFF));
+    auto unit = startWith("25C020", std::vector<std::uint8_t>(256, 0xFF));
     DeviceSession& session = window->session();
     session.commands.RunExchange([&] { WriteStatusRegister(session.connection.bus(), 0x08); });
-    putIntoBuffer(Pattern(32768, 4));
+    putIntoBuffer(Pattern(256, 4));
 
     clickToolButton(window->VWriteBtn);
     EXPECT_EQ(status(),
               "データの比較でエラーが発生しました。\nBlock protection (BP1 BP0 = 10) covers "
-              "4000-7FFF of the chip. 特殊機能設定で解除できます。");
-    EXPECT_EQ(unit->ChipMemory()[0x4000], 0xFF) << "the protected half kept its bytes";
+              "80-FF of the chip. 特殊機能設定で解除できます。");
+    EXPECT_EQ(unit->ChipMemory()[0x80], 0xFF) << "the protected half kept its bytes";
 }
 
 TEST_F(MainWindowCommandsTest, DifferencesEndInTheCompareErrorEvenWhenEachIsPassed) {
