@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -176,6 +177,27 @@ TEST_F(CliProductionTest, GangOfFiveWithASerialFileNeverRepeatsANumber) {
         onChips.insert(folder.ReadFile("u" + std::to_string(i) + ".bin").substr(0, 4));
     }
     EXPECT_EQ(onChips.size(), 5u);
+}
+
+TEST_F(CliProductionTest, AFailedUnitLeavesAGapThatIsLogged) {
+    folder.WriteFile("bench.ini",
+                     "[unit BRASK-20 0]\nname = U0\nchip = 25C020\n"
+                     "[unit BRASK-20 1]\nname = U1\nchip = 25C020\nstop_after_bytes = 0\n"
+                     "[unit BRASK-20 2]\nname = U2\nchip = 25C020\n");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 36)));
+    const CliRun run = Run({"program", "-p", "all", "image.bin", "--serial", "100", "--serial-at",
+                            "0", "--serial-file", "next.txt", "--log", "log.csv"});
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("U1: serial number 101 is left unused"));
+    EXPECT_EQ(folder.ReadFile("next.txt"), "103\n");
+    const auto rows = LogRows(folder.ReadFile("log.csv"));
+    const auto failed =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.at(1) == "U1"; });
+    ASSERT_NE(failed, rows.end());
+    EXPECT_EQ(failed->at(kSerialColumn), "101");
+    EXPECT_EQ(failed->at(9), "chip operation failed");
+    EXPECT_EQ(failed->at(10), "5");
+    EXPECT_EQ(failed->at(11), "") << "no pages known to be written";
 }
 
 TEST_F(CliProductionTest, TwentyUnitsAtOnceLogOneWellFormedLineEach) {
