@@ -231,8 +231,10 @@ void HintAtBlockProtection(DeviceSession& session, const Job& job, const UnitJob
     const std::string text =
         BlockProtectionText(job.chipRow, *status, RangeStart(job), RangeLength(job));
     if (!text.empty()) {
-        PrintUnitError(unit, text + " Lift it with: pellam-cli status --set 0" +
-                                 (unit.label.empty() ? "" : " -p " + unit.label));
+        const std::string_view chip = ChipAt(job.chipRow).name;
+        PrintUnitError(unit, text + " Lift it with: pellam-cli status --set 0 -c " +
+                                 std::string(chip.substr(0, chip.find('('))) + " -p " +
+                                 (unit.label.empty() ? job.options.programmer : unit.label));
     }
 }
 

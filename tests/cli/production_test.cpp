@@ -273,7 +273,8 @@ TEST_F(CliProductionTest, FailedVerifyNamesTheBlockProtectedRange) {
             Run({"program", "-c", c.chip, "image.bin", "--start", start, "--length", "100"});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_THAT(run.err, HasSubstr(std::string("Block protection ") + c.range));
-        EXPECT_THAT(run.err, HasSubstr("pellam-cli status --set 0"));
+        EXPECT_THAT(run.err, HasSubstr(std::string("Lift it with: pellam-cli status --set 0 -c ") +
+                                       c.chip + " -p 0"));
     }
 }
 
