@@ -42,7 +42,15 @@ struct CliOptions {
     std::optional<int> blockProtect;      // status: BP1 and BP0 as one number, 0 to 3
     std::optional<int> sector;            // erase: 1 to 4, as the dialog names them
     bool eraseAll = false;
-    std::string address;  // modify
+    std::string address;       // modify
+    bool stats = false;        // each unit's driver calls and modelled time on the bench
+    bool changedOnly = false;  // write and program: only the pages that differ
+    std::string logFile;       // production log (CSV), appended to
+    std::optional<std::string> serialStart;  // write and program: decimal
+    std::optional<std::string> serialAt;     // hexadecimal address of the serial field
+    std::string serialFormat = "le32";
+    std::string serialStep = "1";  // decimal
+    std::string serialFile;        // keeps the next serial number between runs
 };
 
 }  // namespace pellam

@@ -15,13 +15,18 @@
 
 #include "catalogue/catalogue.h"
 #include "chip_functions.h"
+#include "chips/changed_only_write.h"
 #include "chips/device_session.h"
+#include "chips/protection_hint.h"
 #include "console_interface.h"
 #include "dialogs/address_range.h"
 #include "exit_codes.h"
+#include "gang_summary.h"
 #include "hex_argument.h"
 #include "host_driver.h"
 #include "image_files.h"
+#include "production_log.h"
+#include "serial_numbers.h"
 
 namespace pellam {
 namespace {
@@ -55,6 +60,8 @@ struct Job {
     bool wholeChip;
     DataBuffer image;
     FunctionRequest function;
+    std::optional<SerialPlan> serial;
+    ProductionLog log;
 };
 
 void PrintError(const std::string& text) {
@@ -84,8 +91,25 @@ int VoltageRowFor(const std::optional<std::string>& voltage, std::string& error)
     return -2;
 }
 
-CommandOutcome RunCommand(DeviceSession& session, const Job& job, DataBuffer& buffer) {
+int RangeStart(const Job& job) {
+    return job.wholeChip ? 0 : job.start;
+}
+
+int RangeLength(const Job& job) {
+    return job.wholeChip ? ChipAt(job.chipRow).size : job.length;
+}
+
+bool WritesImage(CliCommand command) {
+    return command == CliCommand::Write || command == CliCommand::Program;
+}
+
+CommandOutcome RunCommand(DeviceSession& session, const Job& job, DataBuffer& buffer,
+                          ChangedUnits& changed) {
     DeviceCommands& commands = session.commands;
+    if (job.options.changedOnly && WritesImage(job.options.command)) {
+        return commands.WriteChangedOnly(buffer, RangeStart(job), RangeLength(job),
+                                         job.options.command == CliCommand::Program, changed);
+    }
     switch (job.options.command) {
         case CliCommand::Read:
             return job.wholeChip ? commands.ReadWholeChip(buffer)
@@ -133,6 +157,16 @@ struct UnitJob {
     int index;
     std::string label;
     std::string outputFile;  // read only
+    std::optional<std::uint64_t> serial;
+};
+
+// What one unit's command came to, for the log, the figures and the gang's table.
+struct UnitReport {
+    ExitCode code = kExitSuccess;
+    std::string result;
+    std::optional<int> pagesWritten;
+    std::optional<std::uint32_t> imageCrc;
+    std::optional<UnitFigures> figures;
 };
 
 // The line for scripts, after the unit's name when several units run at once.
@@ -142,6 +176,10 @@ void PrintOutput(const UnitJob& unit, const std::string& output) {
     } else {
         std::printf("%s: %s\n", unit.label.c_str(), output.c_str());
     }
+}
+
+void PrintUnitError(const UnitJob& unit, const std::string& text) {
+    PrintError(unit.label.empty() ? text : unit.label + ": " + text);
 }
 
 const char* ExitWord(ExitCode code) {
@@ -164,55 +202,189 @@ const char* ExitWord(ExitCode code) {
     return "";
 }
 
-ExitCode RunFunctionOnUnit(DeviceSession& session, ConsoleInterface& console,
-                           const Selection& selection, Clock& clock, const Job& job,
-                           const UnitJob& unit, DataBuffer& buffer) {
+UnitReport RunFunctionOnUnit(DeviceSession& session, ConsoleInterface& console,
+                             const Selection& selection, Clock& clock, const Job& job,
+                             const UnitJob& unit, DataBuffer& buffer) {
     const FunctionResult result = RunChipFunction(session, console, selection, clock, job.function,
                                                   buffer, job.options.quiet);
     if (!result.output.empty()) {
         PrintOutput(unit, result.output);
     }
-    if (!unit.label.empty()) {
-        PrintOutput(unit, ExitWord(result.code));
+    return {result.code, ExitWord(result.code), {}, {}, {}};
+}
+
+// The serial number in the unit's own copy of the image, never in the one all units share.
+void PatchSerial(const Job& job, const UnitJob& unit, DataBuffer& buffer) {
+    if (job.serial && unit.serial) {
+        const std::vector<std::uint8_t> field = EncodeSerial(job.serial->format, *unit.serial);
+        std::copy(field.begin(), field.end(), buffer.begin() + job.serial->address);
     }
-    return result.code;
+}
+
+// A program whose verify failed on an SPI chip: is block protection the reason?
+void HintAtBlockProtection(DeviceSession& session, const Job& job, const UnitJob& unit) {
+    const std::optional<std::uint8_t> status =
+        StatusAfterFailure(session.commands, session.connection, job.chipRow);
+    if (!status) {
+        return;
+    }
+    const std::string text =
+        BlockProtectionText(job.chipRow, *status, RangeStart(job), RangeLength(job));
+    if (!text.empty()) {
+        const std::string_view chip = ChipAt(job.chipRow).name;
+        PrintUnitError(unit, text + " Lift it with: pellam-cli status --set 0 -c " +
+                                 std::string(chip.substr(0, chip.find('('))) + " -p " +
+                                 (unit.label.empty() ? job.options.programmer : unit.label));
+    }
+}
+
+void PrintChangedCounts(const Job& job, const UnitJob& unit, const ChangedUnits& changed) {
+    const char* what = IsThreeWire(ChipFamilyOf(job.chipRow)) ? "words" : "pages";
+    PrintOutput(unit, std::to_string(changed.changed) + " " + what + " written, " +
+                          std::to_string(changed.unchanged) + " already right");
+}
+
+UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& console, const Job& job,
+                                 const UnitJob& unit, DataBuffer& buffer) {
+    const CliCommand command = job.options.command;
+    ChangedUnits changed;
+    const CommandOutcome outcome = RunCommand(session, job, buffer, changed);
+    if (console.differences() > 0) {
+        PrintUnitError(unit, std::to_string(console.differences()) + " difference(s)");
+    }
+    UnitReport report{ExitCodeFor(outcome), OutcomeWord(outcome), {}, {}, {}};
+    if (outcome == CommandOutcome::Differences && WritesImage(command)) {
+        HintAtBlockProtection(session, job, unit);
+    }
+    const bool changedOnly = job.options.changedOnly && WritesImage(command);
+    if (changedOnly && (changed.changed > 0 || changed.unchanged > 0)) {
+        PrintChangedCounts(job, unit, changed);
+        report.pagesWritten = changed.changed;
+    } else if (WritesImage(command) && outcome != CommandOutcome::Failed &&
+               outcome != CommandOutcome::NotConnected && outcome != CommandOutcome::Cancelled) {
+        report.pagesWritten =
+            CountUnits(RangeStart(job), RangeLength(job), ChangedOnlyUnitSize(job.chipRow));
+    }
+    if (TakesImage(command) || outcome == CommandOutcome::Done) {
+        report.imageCrc = BufferCrc32(buffer.data() + RangeStart(job), RangeLength(job));
+    }
+    // Only a complete read reaches the file, so a failed or interrupted one leaves none behind.
+    if (command == CliCommand::Read && outcome == CommandOutcome::Done && !gInterrupted) {
+        if (!SaveImage(unit.outputFile, UseIntelHex(job.options.format, unit.outputFile),
+                       job.chipRow, buffer)) {
+            PrintWriteError(job.texts, unit.outputFile, errno);
+            report.code = kExitFileError;
+            report.result = ExitWord(kExitFileError);
+        }
+    }
+    return report;
+}
+
+std::string ModelName(const clDevName& programmers, int index) {
+    return programmers.ModelAt(index) == kBrask20 ? "BRASK-20" : "BRASK-10";
+}
+
+const char* CommandName(CliCommand command) {
+    switch (command) {
+        case CliCommand::List:
+            return "list";
+        case CliCommand::Chips:
+            return "chips";
+        case CliCommand::Read:
+            return "read";
+        case CliCommand::Write:
+            return "write";
+        case CliCommand::Verify:
+            return "verify";
+        case CliCommand::Program:
+            return "program";
+        case CliCommand::Convert:
+            return "convert";
+        case CliCommand::Status:
+            return "status";
+        case CliCommand::Erase:
+            return "erase";
+        case CliCommand::Id:
+            return "id";
+        case CliCommand::Modify:
+            return "modify";
+        case CliCommand::Blank:
+            return "blank";
+    }
+    return "";
+}
+
+std::optional<double> WireMilliseconds(const UnitReport& report) {
+    if (!report.figures) {
+        return std::nullopt;
+    }
+    return static_cast<double>(report.figures->microseconds) / 1000.0;
+}
+
+// The unit's line in the production log; a line that cannot be written fails the unit.
+void LogUnit(Job& job, const clDevName& programmers, const UnitJob& unit, UnitReport& report) {
+    const CliCommand command = job.options.command;
+    LogLine line{programmers.NameAt(unit.index),
+                 ModelName(programmers, unit.index),
+                 unit.index,
+                 std::string(ChipAt(job.chipRow).name),
+                 CommandName(command),
+                 command == CliCommand::Read ? unit.outputFile : job.options.file,
+                 report.imageCrc,
+                 unit.serial,
+                 report.result,
+                 report.code,
+                 report.pagesWritten,
+                 WireMilliseconds(report)};
+    if (IsChipFunction(command)) {
+        line.imageFile.clear();
+    }
+    std::string error;
+    if (!job.log.Append(line, error)) {
+        PrintUnitError(unit, error);
+        report.code = std::max(report.code, kExitFileError);
+    }
 }
 
 // One unit: its own front end, session and connection.
-ExitCode RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& job,
-                   const UnitJob& unit) {
+UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job,
+                     const UnitJob& unit) {
     ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
                                   job.options.maxDifferences, unit.label};
     ConsoleInterface console(consoleOptions, job.texts);
     CliSelection selection(job.chipRow, unit.index, job.voltageRow);
-    DeviceSession session(host.driver(), host.clock(), console, selection, job.texts);
-    console.SetCancelFlag(session.CancelRequested);
-    session.programmers = programmers;
-
-    DataBuffer buffer = job.image;
-    if (IsChipFunction(job.options.command)) {
-        return RunFunctionOnUnit(session, console, selection, host.clock(), job, unit, buffer);
+    const std::string path = programmers.PathAt(unit.index);
+    const std::optional<UnitFigures> before = host.FiguresOf(path);
+    UnitReport report;
+    {
+        DeviceSession session(host.driver(), host.clock(), console, selection, job.texts);
+        console.SetCancelFlag(session.CancelRequested);
+        session.programmers = programmers;
+        DataBuffer buffer = job.image;
+        PatchSerial(job, unit, buffer);
+        report =
+            IsChipFunction(job.options.command)
+                ? RunFunctionOnUnit(session, console, selection, host.clock(), job, unit, buffer)
+                : RunImageCommandOnUnit(session, console, job, unit, buffer);
     }
-    CommandOutcome outcome = RunCommand(session, job, buffer);
-    if (console.differences() > 0) {
-        std::fprintf(stderr, "%s%s%d difference(s)\n", unit.label.c_str(),
-                     unit.label.empty() ? "" : ": ", console.differences());
+    const std::optional<UnitFigures> after = host.FiguresOf(path);
+    if (before && after) {
+        report.figures = UnitFigures{after->transfers - before->transfers,
+                                     after->microseconds - before->microseconds};
     }
-    ExitCode code = ExitCodeFor(outcome);
-    // Only a complete read reaches the file, so a failed or interrupted one leaves none behind.
-    if (job.options.command == CliCommand::Read && outcome == CommandOutcome::Done &&
-        !gInterrupted) {
-        if (!SaveImage(unit.outputFile, UseIntelHex(job.options.format, unit.outputFile),
-                       job.chipRow, buffer)) {
-            PrintWriteError(job.texts, unit.outputFile, errno);
-            code = kExitFileError;
-        }
+    if (job.options.stats && report.figures) {
+        std::fprintf(stderr, "stats: %s transfers=%llu wire_ms=%.3f\n",
+                     programmers.NameAt(unit.index).c_str(),
+                     static_cast<unsigned long long>(report.figures->transfers),
+                     *WireMilliseconds(report));
+    }
+    if (job.log.IsOpen()) {
+        LogUnit(job, programmers, unit, report);
     }
     if (!unit.label.empty()) {
-        std::printf("%s: %s\n", unit.label.c_str(),
-                    code == kExitFileError ? "file error" : OutcomeWord(outcome));
+        PrintOutput(unit, report.result);
     }
-    return code;
+    return report;
 }
 
 int ListProgrammers(HostDriver& host) {
@@ -220,8 +392,7 @@ int ListProgrammers(HostDriver& host) {
     programmers.Enumerate(host.driver());
     for (int i = 0; i < programmers.Count; ++i) {
         std::printf("%d\t%s\t%s\t%s\n", i, programmers.NameAt(i).c_str(),
-                    programmers.ModelAt(i) == kBrask20 ? "BRASK-20" : "BRASK-10",
-                    programmers.PathAt(i).c_str());
+                    ModelName(programmers, i).c_str(), programmers.PathAt(i).c_str());
     }
     return kExitSuccess;
 }
@@ -312,6 +483,62 @@ private:
     std::vector<std::string> errors_;
 };
 
+// The run's serial numbers: the serial file's number replaces --serial, and the number after
+// the last unit's is written back before any chip is touched, so no later run can repeat one.
+ExitCode ReserveSerials(Job& job, int units) {
+    SerialPlan& plan = *job.serial;
+    const std::string& file = job.options.serialFile;
+    std::string error;
+    if (!file.empty()) {
+        const std::optional<std::uint64_t> kept = ReadSerialFile(file, error);
+        if (!error.empty()) {
+            PrintError(error);
+            return kExitFileError;
+        }
+        if (kept) {
+            plan.first = *kept;
+        } else if (!job.options.serialStart) {
+            PrintError("the serial file " + file +
+                       " does not exist yet: give the first number with --serial");
+            return kExitUsage;
+        }
+    }
+    if (!SerialsFit(plan, units, error)) {
+        PrintError(error);
+        return kExitUsage;
+    }
+    if (!file.empty() && !WriteSerialFile(file, SerialOf(plan, units), error)) {
+        PrintError(error);
+        return kExitFileError;
+    }
+    return kExitSuccess;
+}
+
+// The log opened and the serial numbers reserved; anything but success stops the command before
+// any chip is touched.
+ExitCode PrepareProductionRun(Job& job, int units) {
+    std::string error;
+    if (!job.options.logFile.empty() && !job.log.Open(job.options.logFile, error)) {
+        PrintError(error);
+        return kExitFileError;
+    }
+    return job.serial ? ReserveSerials(job, units) : kExitSuccess;
+}
+
+std::optional<std::uint64_t> SerialAt(const Job& job, std::size_t position) {
+    if (!job.serial) {
+        return std::nullopt;
+    }
+    return SerialOf(*job.serial, static_cast<int>(position));
+}
+
+// A number given to a unit that failed stays unused: said here and kept in the log.
+void ReportUnusedSerial(const UnitJob& unit, const UnitReport& report) {
+    if (unit.serial && report.code != kExitSuccess) {
+        PrintUnitError(unit, "serial number " + std::to_string(*unit.serial) + " is left unused");
+    }
+}
+
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
     std::string error;
@@ -329,27 +556,45 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         PrintError(programmers.Count == 0 ? job.texts.MessageText(kProgrammerNotFound) : error);
         return kExitNoProgrammer;
     }
+    if (const ExitCode prepared = PrepareProductionRun(job, static_cast<int>(units.size()));
+        prepared != kExitSuccess) {
+        return prepared;
+    }
     ImageSaveFailures saveFailures(host);
     if (options.programmer != "all") {
-        return saveFailures.Report(
-            job.texts, RunOnUnit(host, programmers, job, {units.front(), "", options.file}));
+        const UnitJob unit{units.front(), "", options.file, SerialAt(job, 0)};
+        const UnitReport report = RunOnUnit(host, programmers, job, unit);
+        ReportUnusedSerial(unit, report);
+        return saveFailures.Report(job.texts, report.code);
     }
     std::vector<std::string> names;
     for (int index : units) {
         names.push_back(programmers.NameAt(index));
     }
     const std::vector<std::string> outputFiles = GangOutputNames(options.file, names, units);
-    std::vector<ExitCode> codes(units.size(), kExitSuccess);
+    std::vector<UnitJob> unitJobs;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        unitJobs.push_back({units[i], names[i], outputFiles[i], SerialAt(job, i)});
+    }
+    std::vector<UnitReport> reports(units.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        threads.emplace_back([&, i] {
-            codes[i] = RunOnUnit(host, programmers, job, {units[i], names[i], outputFiles[i]});
-        });
+        threads.emplace_back(
+            [&, i] { reports[i] = RunOnUnit(host, programmers, job, unitJobs[i]); });
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
-    return saveFailures.Report(job.texts, *std::max_element(codes.begin(), codes.end()));
+    std::vector<UnitSummary> rows;
+    ExitCode worst = kExitSuccess;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        ReportUnusedSerial(unitJobs[i], reports[i]);
+        rows.push_back({names[i], reports[i].result, unitJobs[i].serial, reports[i].pagesWritten,
+                        WireMilliseconds(reports[i])});
+        worst = std::max(worst, reports[i].code);
+    }
+    std::printf("\n%s", GangSummaryTable(rows).c_str());
+    return saveFailures.Report(job.texts, worst);
 }
 
 int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
@@ -371,7 +616,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return kExitUsage;
     }
 
-    auto job = std::make_unique<Job>(Job{options, texts, chipRow, voltageRow, 0, 0, true, {}, {}});
+    auto job = std::make_unique<Job>(options, texts, chipRow, voltageRow, 0, 0, true);
     const int size = ChipAt(chipRow).size;
     if (options.start || options.length) {
         std::optional<std::int32_t> start = ParseHexArgument(options.start.value_or("0"));
@@ -397,6 +642,11 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     job->function.length = job->wholeChip ? size : job->length;
     if (IsChipFunction(options.command) &&
         !CheckFunctionArguments(options, texts, job->function, error)) {
+        PrintError(error);
+        return kExitUsage;
+    }
+    job->serial = CheckSerialOptions(options, RangeStart(*job), RangeLength(*job), error);
+    if (!error.empty()) {
         PrintError(error);
         return kExitUsage;
     }

@@ -50,6 +50,23 @@ void AddFormatOption(CLI::App& command, pellam::CliOptions& options) {
         ->type_name("hex|bin");
 }
 
+void AddProductionOptions(CLI::App& command, pellam::CliOptions& options) {
+    command.add_flag("--changed-only", options.changedOnly,
+                     "read first and write only the pages that differ (words on 3-wire chips)");
+    command.add_option("--serial", options.serialStart,
+                       "serial number of the first unit (decimal); each unit gets its own");
+    command.add_option("--serial-at", options.serialAt, "address of the serial number field (hex)")
+        ->type_name("HEX");
+    command
+        .add_option("--serial-format", options.serialFormat,
+                    "le16, be16, le32, be32, bcd:N (N bytes) or ascii:N (N digits)")
+        ->capture_default_str();
+    command.add_option("--serial-step", options.serialStep, "added for each unit (decimal)")
+        ->capture_default_str();
+    command.add_option("--serial-file", options.serialFile,
+                       "file that keeps the next serial number; replaces --serial once it exists");
+}
+
 CLI::App* AddCommand(CLI::App& app, pellam::CliOptions& options, const char* name, const char* help,
                      pellam::CliCommand command) {
     CLI::App* sub = app.add_subcommand(name, help);
@@ -76,6 +93,10 @@ void AddImageCommands(CLI::App& app, pellam::CliOptions& options) {
         AddUnitOptions(*command, options);
         AddRangeOptions(*command, options);
         AddFormatOption(*command, options);
+        if (entry.command == pellam::CliCommand::Write ||
+            entry.command == pellam::CliCommand::Program) {
+            AddProductionOptions(*command, options);
+        }
         if (entry.command == pellam::CliCommand::Verify ||
             entry.command == pellam::CliCommand::Program) {
             command
@@ -151,6 +172,13 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"en", "ja"}))
         ->capture_default_str();
     app.add_flag("--quiet,-q", options.quiet, "no progress bar and no status texts");
+    app.add_flag("--stats", options.stats,
+                 "after the command, each unit's driver calls and modelled wire time (simulated "
+                 "bench)");
+    app.add_option(
+        "--log", options.logFile,
+        "append one CSV line per unit and command to this production log (one that cannot "
+        "be written stops the command before any chip: exit 4)");
 
     AddCommand(app, options, "list", "list the attached programmers", pellam::CliCommand::List);
     AddCommand(app, options, "chips", "list the chip types", pellam::CliCommand::Chips);

@@ -10,6 +10,7 @@
 #include "StatusFrm.h"
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
+#include "chips/protection_hint.h"
 #include "grid/HexGrid.h"
 
 namespace pellam {
@@ -114,7 +115,17 @@ void TMainForm::mnCheckClick() {
 
 void TMainForm::VWriteBtnClick() {
     Grid->commitEdit();
-    session_->commands.WriteAndVerifyWholeChip(*DataBuffer_);
+    if (session_->commands.WriteAndVerifyWholeChip(*DataBuffer_) != CommandOutcome::Differences) {
+        return;
+    }
+    // Block protection is the usual reason a write did not take: say so under the compare error.
+    const int row = ChipRow();
+    const auto status = StatusAfterFailure(session_->commands, session_->connection, row);
+    const std::string hint = status ? BlockProtectionText(row, *status, 0, ChipAt(row).size) : "";
+    if (!hint.empty()) {
+        frontEnd_->SetStatusText(statusText().toStdString() + "\n" + hint +
+                                 " 特殊機能設定で解除できます。");
+    }
 }
 
 void TMainForm::mnStatusClick() {

@@ -73,6 +73,17 @@ bool HostDriver::Open(const std::string& benchFile, const std::string& traceFile
     return true;
 }
 
+std::optional<UnitFigures> HostDriver::FiguresOf(const std::string& path) const {
+    if (!bench_) {
+        return std::nullopt;
+    }
+    const auto figures = bench_->FiguresOf(path);
+    if (!figures) {
+        return std::nullopt;
+    }
+    return UnitFigures{figures->driverCalls, figures->microseconds};
+}
+
 void HostDriver::OnImageSaveFailure(std::function<void(const std::string& error)> handler) {
     if (bench_) {
         bench_->SetSaveFailureHandler(std::move(handler));

@@ -2,9 +2,11 @@
 // when a bench file is named; traced into a file on request.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/clock.h"
@@ -16,6 +18,12 @@ namespace pellam {
 namespace sim {
 class SimulatedBench;
 }
+
+// What one simulated unit has cost so far: driver calls and modelled wire time.
+struct UnitFigures {
+    std::uint64_t transfers;
+    std::int64_t microseconds;
+};
 
 class HostDriver {
 public:
@@ -33,6 +41,8 @@ public:
     ProgrammerDriver& driver() { return *driver_; }
     Clock& clock() { return *clock_; }
     bool simulated() const { return bench_ != nullptr; }
+    // The simulated unit at `path`; nothing on hardware, where no time is modelled.
+    std::optional<UnitFigures> FiguresOf(const std::string& path) const;
 
 private:
     std::unique_ptr<sim::SimulatedBench> bench_;

@@ -132,17 +132,30 @@ SimulatedBench::Call SimulatedBench::CallOn(DeviceHandle handle) {
     std::lock_guard lock(mutex_);
     const auto found = handles_.find(handle);
     if (found == handles_.end()) {
-        return {nullptr, clock_.Current()};
+        return {nullptr, clock_.Current(), std::nullopt};
     }
-    return {found->second.unit, clock_.Enter(found->second.slot)};
+    return {found->second.unit, clock_.Enter(found->second.slot), found->second.slot};
 }
 
-void SimulatedBench::Spend(VirtualClock& timeline, int bytesMoved) {
+void SimulatedBench::Spend(VirtualClock& timeline, int bytesMoved,
+                           std::optional<std::size_t> slot) {
     const std::int64_t bytes = std::max(bytesMoved, 0);
     driverCalls_.fetch_add(1);
+    if (slot) {
+        unitCalls_[*slot].fetch_add(1);
+    }
     bytes_.fetch_add(static_cast<std::uint64_t>(bytes));
     timeline.Advance(
         std::max(kShortestCallUs, timing_.transferLatencyUs + bytes * timing_.byteTimeUs));
+}
+
+std::optional<SimulatedBench::UnitFigures> SimulatedBench::FiguresOf(
+    const std::string& path) const {
+    const std::optional<std::size_t> slot = SlotOfPath(path);
+    if (!slot) {
+        return std::nullopt;
+    }
+    return UnitFigures{unitCalls_[*slot].load(), clock_.Timeline(*slot).NowMicroseconds()};
 }
 
 void SimulatedBench::SetSaveFailureHandler(std::function<void(const std::string& error)> handler) {
@@ -170,7 +183,7 @@ void SimulatedBench::SaveImage(SimulatedUnit& unit) {
 
 DeviceHandle SimulatedBench::Open(const std::string& path) {
     const std::optional<std::size_t> slot = SlotOfPath(path);
-    Spend(slot ? clock_.Enter(*slot) : clock_.Current(), 0);
+    Spend(slot ? clock_.Enter(*slot) : clock_.Current(), 0, slot);
     std::shared_ptr<SimulatedUnit> unit;
     if (slot) {
         std::lock_guard lock(mutex_);
@@ -194,6 +207,7 @@ void SimulatedBench::Close(DeviceHandle handle) {
             return;
         }
         unit = std::move(found->second.unit);
+        unitCalls_[found->second.slot].fetch_add(1);
         handles_.erase(found);
     }
     driverCalls_.fetch_add(1);
@@ -202,23 +216,23 @@ void SimulatedBench::Close(DeviceHandle handle) {
 
 bool SimulatedBench::Control(DeviceHandle handle, std::uint32_t code,
                              std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-    const auto [unit, timeline] = CallOn(handle);
+    const auto [unit, timeline, slot] = CallOn(handle);
     const bool done = unit && unit->Control(code, in, out, timeline.NowMicroseconds());
-    Spend(timeline, 0);
+    Spend(timeline, 0, slot);
     return done;
 }
 
 int SimulatedBench::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
-    const auto [unit, timeline] = CallOn(handle);
+    const auto [unit, timeline, slot] = CallOn(handle);
     const int written = unit ? unit->Write(bytes, timeline.NowMicroseconds()) : -1;
-    Spend(timeline, written);
+    Spend(timeline, written, slot);
     return written;
 }
 
 int SimulatedBench::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
-    const auto [unit, timeline] = CallOn(handle);
+    const auto [unit, timeline, slot] = CallOn(handle);
     const int received = unit ? unit->Read(bytes, timeline.NowMicroseconds()) : -1;
-    Spend(timeline, received);
+    Spend(timeline, received, slot);
     return received;
 }
 

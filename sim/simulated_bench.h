@@ -67,6 +67,14 @@ public:
     std::uint64_t DriverCallCount() const { return driverCalls_.load(); }
     std::uint64_t ByteCount() const { return bytes_.load(); }
 
+    // What one unit has cost so far: its driver calls and its timeline's modelled time.
+    struct UnitFigures {
+        std::uint64_t driverCalls;
+        std::int64_t microseconds;
+    };
+    // Nothing for a path that names no unit slot.
+    std::optional<UnitFigures> FiguresOf(const std::string& path) const;
+
 private:
     static constexpr int kUnitsPerModel = kMaxDeviceNumber + 1;
     static_assert(2 * kUnitsPerModel == BenchClock::kSlots);
@@ -81,6 +89,7 @@ private:
     struct Call {
         std::shared_ptr<SimulatedUnit> unit;
         VirtualClock& timeline;
+        std::optional<std::size_t> slot;
     };
 
     static std::size_t SlotIndex(UnitModel model, int number);
@@ -88,7 +97,7 @@ private:
     std::shared_ptr<SimulatedUnit>& Slot(UnitModel model, int number);
     Call CallOn(DeviceHandle handle);
     // Counts a finished call and moves its timeline on by its duration.
-    void Spend(VirtualClock& timeline, int bytesMoved);
+    void Spend(VirtualClock& timeline, int bytesMoved, std::optional<std::size_t> slot);
     void SaveImage(SimulatedUnit& unit);
 
     const BenchTiming timing_;
@@ -100,6 +109,7 @@ private:
     DeviceHandle nextHandle_ = 1;
     std::atomic<std::uint64_t> driverCalls_{0};
     std::atomic<std::uint64_t> bytes_{0};
+    std::array<std::atomic<std::uint64_t>, BenchClock::kSlots> unitCalls_{};
 };
 
 }  // namespace pellam::sim

@@ -49,6 +49,7 @@ public:
     // Makes the slot's timeline the calling thread's and returns it.
     VirtualClock& Enter(std::size_t slot);
     VirtualClock& Current();
+    const VirtualClock& Timeline(std::size_t slot) const { return slots_.at(slot); }
     // The modelled time of everything done on the bench so far, as if all units ran at once.
     std::int64_t LongestMicroseconds() const;
 

@@ -1,5 +1,7 @@
 #include "chips/device_commands.h"
 
+#include <vector>
+
 #include "catalogue/catalogue.h"
 
 namespace pellam {
@@ -180,6 +182,51 @@ CommandOutcome DeviceCommands::CompareRangeConnected(const DataBuffer& buffer, i
     ui_.RefreshView();
     connection_.ReleaseProgrammer(true);
     return outcome;
+}
+
+CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int start, int length,
+                                                bool verify, ChangedUnits& counts) {
+    return Connected([&] {
+        std::vector<std::uint8_t> chip(static_cast<std::size_t>(length));
+        if (chips_.ReadChip(start, chip.data(), length, true) != length) {
+            connection_.ReleaseProgrammer(true);
+            return ShortOutcome(kDataReadError);
+        }
+        counts = FindChangedUnits(chip.data(), buffer.data(), start, length,
+                                  ChangedOnlyUnitSize(selection_.ChipRow()));
+        const bool threeWire = IsThreeWire(ChipFamilyOf(selection_.ChipRow()));
+        for (const AddressRun& run : counts.runs) {
+            // A 3-wire write ends with write disable, and only connecting enables it again.
+            const bool enabled = !threeWire || connection_.bus().WriteEnable();
+            if (!enabled ||
+                chips_.WriteChip(run.start, buffer.data(), run.length, true) != run.length) {
+                connection_.ReleaseProgrammer(true);
+                return ShortOutcome(kDataWriteError);
+            }
+        }
+        CommandOutcome outcome = CommandOutcome::Done;
+        // Stops at the first run with differences, as a compare aborted at one does.
+        for (std::size_t i = 0; verify && i < counts.runs.size(); ++i) {
+            const AddressRun& run = counts.runs[i];
+            const VerifyResult result =
+                chips_.VerifyChip(run.start, buffer.data(), run.length, true);
+            if (result.readFailed) {
+                connection_.ReleaseProgrammer(true);
+                return ShortOutcome(kDataReadError);
+            }
+            if (result.equal != run.length) {
+                outcome =
+                    cancelRequested_ ? CommandOutcome::Cancelled : CommandOutcome::Differences;
+                break;
+            }
+        }
+        if (verify && outcome == CommandOutcome::Done) {
+            ui_.ShowMessage(texts_.MessageText(kNoErrorFound));
+        }
+        ui_.RefreshView();
+        connection_.ReleaseProgrammer(true);
+        return outcome;
+    });
 }
 
 }  // namespace pellam

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 
+#include "chips/changed_only_write.h"
 #include "chips/chip_operations.h"
 #include "data/data_buffer.h"
 #include "link/connection.h"
@@ -41,6 +42,12 @@ public:
     CommandOutcome CompareRange(const DataBuffer& buffer, int start, int length);
     // The range written, then compared over the same connection, as the whole chip is.
     CommandOutcome WriteAndVerifyRange(const DataBuffer& buffer, int start, int length);
+
+    // The range read first, then only its pages (words on 3-wire chips) that differ from the
+    // buffer written, with the frames of a normal write; with `verify`, only those are compared
+    // afterwards, since the first read has compared the rest. `counts` says what was found.
+    CommandOutcome WriteChangedOnly(const DataBuffer& buffer, int start, int length, bool verify,
+                                    ChangedUnits& counts);
 
     // A short exchange of a dialog (status register, erase, identifier...) over one connection
     // and under the guard: connects, runs `exchange`, releases. NotConnected when another

@@ -113,4 +113,9 @@ std::string Bytes(const std::vector<std::uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string UnitLines(const std::string& out) {
+    const std::size_t table = out.find("\n\nunit ");
+    return table == std::string::npos ? out : out.substr(0, table + 1);
+}
+
 }  // namespace pellam

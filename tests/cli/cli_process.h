@@ -26,6 +26,9 @@ CliRun RunCliInterrupted(const TempFolder& folder, std::vector<std::string> argu
 int RunTool(const TempFolder& folder, const std::string& program,
             const std::vector<std::string>& arguments);
 
+// Standard output without the summary table a gang run ends with: the lines for scripts.
+std::string UnitLines(const std::string& out);
+
 std::string Bytes(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace pellam

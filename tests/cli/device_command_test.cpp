@@ -247,8 +247,14 @@ TEST_F(CliDeviceTest, GangProgramsEveryUnitAndReturnsTheWorstCode) {
     for (const char* line : {"BRASK-10-0: ok\n", "BRASK-10-1: chip operation failed\n"}) {
         EXPECT_THAT(run.out, HasSubstr(line));
     }
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << run.out;
+    EXPECT_EQ(std::ranges::count(UnitLines(run.out), '\n'), 4) << run.out;
     EXPECT_NE(run.out.find("LINE: ok\n"), run.out.rfind("LINE: ok\n")) << "one line per unit";
+    // The table after the units' lines: a failed unit has no pages written and its own time.
+    EXPECT_THAT(run.out,
+                testing::ContainsRegex("\nunit +result +serial +pages_written +wire_ms\n"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("\nBRASK-10-0 +ok +- +64 +[0-9.]+\n"));
+    EXPECT_THAT(run.out,
+                testing::ContainsRegex("\nBRASK-10-1 +chip operation failed +- +- +[0-9.]+\n"));
     for (const char* chip : {"a.bin", "b.bin", "c.bin"}) {
         EXPECT_EQ(Chip(chip), Bytes(image)) << chip;
     }

@@ -287,7 +287,7 @@ TEST_F(CliFunctionTest, GangPrintsOneLinePerUnit) {
                              "C: chip operation failed\n"}) {
         EXPECT_THAT(run.out, HasSubstr(line));
     }
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+    EXPECT_EQ(std::ranges::count(UnitLines(run.out), '\n'), 5) << run.out;
 }
 
 TEST_F(CliFunctionTest, OptionsStandBeforeOrAfterTheCommand) {

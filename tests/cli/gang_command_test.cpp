@@ -40,7 +40,7 @@ TEST_F(CliBenchTest, TwentyUnitGangProgramsAndReadsEveryUnit) {
     for (int run = 1; run <= 3; ++run) {
         CliRun program = Run({"program", "-p", "all", "-c", "25C1024", "image.bin"});
         EXPECT_EQ(program.exitCode, 0) << "run " << run << "\n" << program.err;
-        EXPECT_EQ(std::count(program.out.begin(), program.out.end(), '\n'), 20) << program.out;
+        EXPECT_EQ(std::ranges::count(UnitLines(program.out), '\n'), 20) << program.out;
         EXPECT_THAT(program.out, testing::Not(HasSubstr("failed"))) << "run " << run;
     }
     // Twenty units saving their files at once (erased chips: this is a new process).

@@ -16,6 +16,7 @@
 #include "AreaFrm.h"
 #include "ModFrm.h"
 #include "StatusFrm.h"
+#include "chips/special_functions.h"
 #include "main_window_fixture.h"
 
 namespace pellam {
@@ -99,6 +100,19 @@ TEST_F(MainWindowCommandsTest, WriteAndVerifyOnEachModel) {
         stop();
         bench.Detach(model, 0);
     }
+}
+
+TEST_F(MainWindowCommandsTest, WriteAndVerifyOnAProtectedChipNamesTheProtectedRange) {
+    auto unit = startWith("25C020", std::vector<std::uint8_t>(256, 0xFF));
+    DeviceSession& session = window->session();
+    session.commands.RunExchange([&] { WriteStatusRegister(session.connection.bus(), 0x08); });
+    putIntoBuffer(Pattern(256, 4));
+
+    clickToolButton(window->VWriteBtn);
+    EXPECT_EQ(status(),
+              "データの比較でエラーが発生しました。\nBlock protection (BP1 BP0 = 10) covers "
+              "80-FF of the chip. 特殊機能設定で解除できます。");
+    EXPECT_EQ(unit->ChipMemory()[0x80], 0xFF) << "the protected half kept its bytes";
 }
 
 TEST_F(MainWindowCommandsTest, DifferencesEndInTheCompareErrorEvenWhenEachIsPassed) {

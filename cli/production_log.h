@@ -1,0 +1,54 @@
+// The production log: one CSV line per unit and command, appended with a single write so that
+// units running at once never mix their lines, and readable by any spreadsheet.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellam {
+
+struct LogLine {
+    std::string unit;
+    std::string model;
+    int index = 0;
+    std::string chip;
+    std::string command;
+    std::string imageFile;
+    std::optional<std::uint32_t> imageCrc;
+    std::optional<std::uint64_t> serial;
+    std::string result;
+    int exitCode = 0;
+    std::optional<int> pagesWritten;
+    std::optional<double> wireMilliseconds;  // modelled on the simulated bench only
+};
+
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text);
+// The line's fields in log order, after the time, without the line break.
+std::string CsvLine(const std::string& utcTime, const LogLine& line);
+// Now, as "2026-12-16T07:05:09Z".
+std::string UtcTimeNow();
+
+class ProductionLog {
+public:
+    ProductionLog() = default;
+    ~ProductionLog();
+    ProductionLog(const ProductionLog&) = delete;
+    ProductionLog& operator=(const ProductionLog&) = delete;
+
+    // Opens the file for appending and writes the header when it is new; false with `error`.
+    bool Open(const std::string& path, std::string& error);
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // One write of one line; false with `error` when it did not all reach the file.
+    bool Append(const LogLine& line, std::string& error);
+
+private:
+    bool WriteWhole(const std::string& text, std::string& error);
+
+    std::string path_;
+    int descriptor_ = -1;
+};
+
+}  // namespace pellam

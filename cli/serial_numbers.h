@@ -1,0 +1,56 @@
+// Serial numbers patched into each unit's copy of the image, and the file that keeps the next
+// number between runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli_options.h"
+
+namespace pellam {
+
+struct SerialFormat {
+    enum class Kind { LittleEndian, BigEndian, Bcd, Ascii };
+    Kind kind = Kind::LittleEndian;
+    int bytes = 4;  // bytes the field takes in the image
+};
+
+// "le16", "be16", "le32", "be32", "bcd:N" (N bytes) or "ascii:N" (N digits); nothing otherwise.
+std::optional<SerialFormat> ParseSerialFormat(std::string_view text);
+std::string SerialFormatName(const SerialFormat& format);
+
+bool SerialFits(const SerialFormat& format, std::uint64_t number);
+// The field's bytes in image order; BCD and ASCII put the most significant digit first.
+std::vector<std::uint8_t> EncodeSerial(const SerialFormat& format, std::uint64_t number);
+
+// A plain decimal number, the whole text; nothing for anything else or one beyond 64 bits.
+std::optional<std::uint64_t> ParseDecimal(std::string_view text);
+
+// The number kept in the file: nothing with `error` set when it cannot be read or holds no
+// number; nothing with `error` empty when the file does not exist yet.
+std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string& error);
+// Replaces the file as a whole with `next`; false with `error` when it could not.
+bool WriteSerialFile(const std::string& path, std::uint64_t next, std::string& error);
+
+// What --serial and its companions asked for, checked against the chip and the range.
+struct SerialPlan {
+    SerialFormat format;
+    int address = 0;
+    std::uint64_t first = 0;  // --serial; replaced by the serial file's number when it has one
+    std::uint64_t step = 1;
+};
+
+// Nothing and no error without --serial or --serial-file; nothing with `error` when the options
+// are unusable or the field does not lie inside [start, start + length).
+std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int start, int length,
+                                             std::string& error);
+
+// The number of the unit at `position` of the run; false when that number, or the one after
+// the last unit, is beyond what the format holds.
+bool SerialsFit(const SerialPlan& plan, int units, std::string& error);
+std::uint64_t SerialOf(const SerialPlan& plan, int position);
+
+}  // namespace pellam

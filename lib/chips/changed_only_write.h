@@ -1,0 +1,35 @@
+// Which parts of a range need writing: the pages (words on 3-wire chips) where the chip's
+// contents differ from the image. Writing only those saves write cycles, which wear the chip.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pellam {
+
+// Consecutive bytes of the chip, by chip address.
+struct AddressRun {
+    int start;
+    int length;
+};
+
+struct ChangedUnits {
+    std::vector<AddressRun> runs;  // differing units, neighbours joined into one run
+    int changed = 0;               // units in the runs
+    int unchanged = 0;             // units that already hold the image
+};
+
+// `chip` holds the range as read (its first byte is the one at `start`); `image` is a whole
+// chip image indexed by address. Units are `unitSize` bytes aligned on multiples of it, so the
+// first and last may be cut by the range.
+ChangedUnits FindChangedUnits(const std::uint8_t* chip, const std::uint8_t* image, int start,
+                              int length, int unitSize);
+
+// The units of that size that [start, start + length) touches.
+int CountUnits(int start, int length, int unitSize);
+
+// The unit a changed-only write compares and writes on the chip type: its page on SPI chips,
+// one 16-bit word on 3-wire chips.
+int ChangedOnlyUnitSize(int row);
+
+}  // namespace pellam

@@ -1,0 +1,282 @@
+// Production runs with pellam-cli as a process: changed-only writes against their time targets,
+// serial numbers, the production log, the block protection hint and the gang summary.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+
+namespace pellam {
+namespace {
+
+using testing::HasSubstr;
+
+class CliProductionTest : public testing::Test {
+protected:
+    // `units` units with `chip` and an image file u<N>.bin each: BRASK-20 units named U0 to U9
+    // first, then BRASK-10 units, which report no name.
+    void WriteBench(int units, const std::string& chip) {
+        std::string bench;
+        for (int i = 0; i < units; ++i) {
+            const std::string number = std::to_string(i % 10);
+            bench += i < 10 ? "[unit BRASK-20 " + number + "]\nname = U" + number + "\n"
+                            : "[unit BRASK-10 " + number + "]\n";
+            bench += "chip = " + chip + "\nimage = u" + std::to_string(i) + ".bin\n";
+        }
+        folder.WriteFile("bench.ini", bench);
+    }
+    CliRun Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--sim", "bench.ini", "-q"});
+        return RunCli(folder, arguments);
+    }
+
+    TempFolder folder;
+};
+
+double WireMilliseconds(const CliRun& run) {
+    std::smatch match;
+    const std::regex stats("stats: U0 transfers=[0-9]+ wire_ms=([0-9.]+)");
+    EXPECT_TRUE(std::regex_search(run.err, match, stats)) << run.err;
+    return match.empty() ? 0 : std::stod(match[1]);
+}
+
+TEST_F(CliProductionTest, ChangedOnlyProgramMeetsItsTimeTargetsOn25C1024) {
+    WriteBench(1, "25C1024");
+    auto image = RandomBytes(131072, 31);
+    folder.WriteFile("image.bin", Bytes(image));
+    const CliRun full = Run({"--stats", "program", "-c", "25C1024", "image.bin"});
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+
+    for (int page = 0; page < 1024; page += 10) {  // 103 of the 1024 pages of 128 bytes
+        image[static_cast<std::size_t>(page * 128 + 7)] ^= 0x5A;
+    }
+    folder.WriteFile("changed.bin", Bytes(image));
+    const CliRun changed =
+        Run({"--stats", "program", "--changed-only", "-c", "25C1024", "changed.bin"});
+    EXPECT_EQ(changed.exitCode, 0) << changed.err;
+    EXPECT_THAT(changed.out, HasSubstr("103 pages written, 921 already right"));
+    EXPECT_EQ(folder.ReadFile("u0.bin"), Bytes(image));
+
+    const CliRun same =
+        Run({"--stats", "program", "--changed-only", "-c", "25C1024", "changed.bin"});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_THAT(same.out, HasSubstr("0 pages written, 1024 already right"));
+
+    // Modelled time is deterministic; the margin only keeps timing tweaks from breaking this.
+    const double fullMs = WireMilliseconds(full);
+    EXPECT_LE(WireMilliseconds(changed), 0.25 * fullMs * 0.95);
+    EXPECT_LE(WireMilliseconds(same), 0.15 * fullMs * 0.95);
+}
+
+TEST_F(CliProductionTest, SerialFormatsPatchEachUnitsCopyOrRefuseBeforeWriting) {
+    WriteBench(1, "25C020");
+    const std::string image(256, '\0');
+    folder.WriteFile("image.bin", image);
+    struct Case {
+        std::vector<std::string> options;
+        std::string field;  // at 0x10; empty when refused with exit 2
+    };
+    const Case cases[] = {
+        {{"--serial", "4660", "--serial-format", "le16"}, "\x34\x12"},
+        {{"--serial", "4660", "--serial-format", "be16"}, "\x12\x34"},
+        {{"--serial", "305419896"}, "\x78\x56\x34\x12"},
+        {{"--serial", "305419896", "--serial-format", "be32"}, "\x12\x34\x56\x78"},
+        {{"--serial", "123456", "--serial-format", "bcd:3"}, "\x12\x34\x56"},
+        {{"--serial", "42", "--serial-format", "ascii:6"}, "000042"},
+        {{"--serial", "65536", "--serial-format", "le16"}, ""},
+        {{"--serial", "10000", "--serial-format", "bcd:2"}, ""},
+        {{"--serial", "1000", "--serial-format", "ascii:3"}, ""},
+        {{"--serial", "1", "--serial-format", "le24"}, ""},
+        {{"--serial", "-1"}, ""},
+        {{"--serial", "1", "--serial-at", "FE"}, ""},               // beyond the chip
+        {{"--serial", "1", "--start", "0", "--length", "10"}, ""},  // outside the range
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"program", "image.bin", "--serial-at", "10"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::string name;
+        for (const std::string& option : c.options) {
+            name += option + " ";
+        }
+        SCOPED_TRACE(name);
+        std::remove(folder.Path("u0.bin").c_str());
+        const CliRun run = Run(arguments);
+        if (c.field.empty()) {
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_THAT(folder.FileNames(), testing::Not(testing::Contains("u0.bin")))
+                << "the chip was not touched";
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string chip = folder.ReadFile("u0.bin");
+        EXPECT_EQ(chip.substr(0x10, c.field.size()), c.field);
+        EXPECT_EQ(chip.substr(0x10 + c.field.size()), image.substr(0x10 + c.field.size()));
+    }
+    EXPECT_EQ(folder.ReadFile("image.bin"), image) << "the user's file is never patched";
+}
+
+// The fields of one CSV line, quotes undone; a line that is not well-formed gives nothing.
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return quoted ? std::vector<std::string>{} : fields;
+}
+
+std::vector<std::vector<std::string>> LogRows(const std::string& log) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(CsvFields(line));
+    }
+    return rows;
+}
+
+constexpr std::size_t kSerialColumn = 8;
+
+TEST_F(CliProductionTest, GangOfFiveWithASerialFileNeverRepeatsANumber) {
+    WriteBench(5, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 32)));
+    std::set<std::string> logged;
+    for (int run = 0; run < 2; ++run) {
+        const CliRun program =
+            Run({"program", "-p", "all", "image.bin", "--serial", "500", "--serial-at", "0",
+                 "--serial-file", "next.txt", "--log", "log.csv"});
+        ASSERT_EQ(program.exitCode, 0) << program.err;
+        EXPECT_EQ(folder.ReadFile("next.txt"), run == 0 ? "505\n" : "510\n");
+        EXPECT_THAT(program.out, testing::ContainsRegex("U4 +ok +50" + std::to_string(4 + 5 * run)))
+            << "the gang's table";
+    }
+    for (const auto& row : LogRows(folder.ReadFile("log.csv"))) {
+        logged.insert(row.at(kSerialColumn));
+    }
+    logged.erase("serial");
+    EXPECT_EQ(logged.size(), 10u);
+    EXPECT_EQ(*logged.begin(), "500");
+    EXPECT_EQ(*logged.rbegin(), "509");
+    std::set<std::string> onChips;
+    for (int i = 0; i < 5; ++i) {
+        onChips.insert(folder.ReadFile("u" + std::to_string(i) + ".bin").substr(0, 4));
+    }
+    EXPECT_EQ(onChips.size(), 5u);
+}
+
+TEST_F(CliProductionTest, AFailedUnitLeavesAGapThatIsLogged) {
+    folder.WriteFile("bench.ini",
+                     "[unit BRASK-20 0]\nname = U0\nchip = 25C020\n"
+                     "[unit BRASK-20 1]\nname = U1\nchip = 25C020\nstop_after_bytes = 0\n"
+                     "[unit BRASK-20 2]\nname = U2\nchip = 25C020\n");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 36)));
+    const CliRun run = Run({"program", "-p", "all", "image.bin", "--serial", "100", "--serial-at",
+                            "0", "--serial-file", "next.txt", "--log", "log.csv"});
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("U1: serial number 101 is left unused"));
+    EXPECT_EQ(folder.ReadFile("next.txt"), "103\n");
+    const auto rows = LogRows(folder.ReadFile("log.csv"));
+    const auto failed =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.at(1) == "U1"; });
+    ASSERT_NE(failed, rows.end());
+    EXPECT_EQ(failed->at(kSerialColumn), "101");
+    EXPECT_EQ(failed->at(9), "chip operation failed");
+    EXPECT_EQ(failed->at(10), "5");
+    EXPECT_EQ(failed->at(11), "") << "no pages known to be written";
+}
+
+TEST_F(CliProductionTest, TwentyUnitsAtOnceLogOneWellFormedLineEach) {
+    WriteBench(20, "25C020");
+    folder.WriteFile("img,\"A\".bin", Bytes(RandomBytes(256, 33)));
+    for (int run = 0; run < 2; ++run) {
+        const CliRun program = Run({"program", "-p", "all", "img,\"A\".bin", "--log", "log.csv"});
+        ASSERT_EQ(program.exitCode, 0) << program.err;
+    }
+    const auto rows = LogRows(folder.ReadFile("log.csv"));
+    ASSERT_EQ(rows.size(), 41u) << "one header, then a line per unit and run";
+    EXPECT_EQ(rows[0].front(), "time");
+    std::set<std::string> units;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        ASSERT_EQ(row.size(), rows[0].size()) << "line " << i;
+        units.insert(row[1]);
+        EXPECT_THAT(row[0], testing::MatchesRegex("20[0-9-]+T[0-9:]+Z"));
+        EXPECT_EQ(row[5], "program");
+        EXPECT_EQ(row[6], "img,\"A\".bin");
+        EXPECT_THAT(row[7], testing::MatchesRegex("[0-9A-F]{8}"));
+        EXPECT_EQ(row[9], "ok");
+        EXPECT_EQ(row[10], "0");
+        EXPECT_EQ(row[11], "64") << "pages of 4 bytes";
+        EXPECT_GT(std::stod(row[12]), 0.0);
+    }
+    EXPECT_EQ(units.size(), 20u);
+}
+
+TEST_F(CliProductionTest, ALogOrSerialFileThatCannotBeWrittenStopsBeforeAnyChip) {
+    WriteBench(1, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 34)));
+    folder.WriteFile("next.txt", "77\n");
+    const std::vector<std::string> cases[] = {
+        {"--log", "missing/log.csv", "--serial-file", "next.txt", "--serial-at", "0"},
+        {"--serial-file", "missing/next.txt", "--serial", "1", "--serial-at", "0"},
+    };
+    for (const auto& options : cases) {
+        std::vector<std::string> arguments{"program", "image.bin"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 4) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("missing/"));
+        EXPECT_THAT(folder.FileNames(), testing::Not(testing::Contains("u0.bin")));
+    }
+    EXPECT_EQ(folder.ReadFile("next.txt"), "77\n") << "no number was taken";
+}
+
+TEST_F(CliProductionTest, FailedVerifyNamesTheBlockProtectedRange) {
+    struct Case {
+        const char* chip;
+        int size;
+        int bits;  // BP1 BP0
+        const char* range;
+    };
+    const Case cases[] = {
+        {"25C256", 0x8000, 1, "(BP1 BP0 = 01) covers 6000-7FFF"},
+        {"25C256", 0x8000, 2, "(BP1 BP0 = 10) covers 4000-7FFF"},
+        {"25C256", 0x8000, 3, "(BP1 BP0 = 11) covers 0-7FFF"},
+        {"25C1024", 0x20000, 1, "(BP1 BP0 = 01) covers 18000-1FFFF"},
+        {"25C1024", 0x20000, 2, "(BP1 BP0 = 10) covers 10000-1FFFF"},
+        {"25C1024", 0x20000, 3, "(BP1 BP0 = 11) covers 0-1FFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.range);
+        WriteBench(1, c.chip);
+        folder.WriteFile("u0.bin", std::string(static_cast<std::size_t>(c.size), '\xFF'));
+        folder.WriteFile("u0.bin.status", std::string(1, static_cast<char>(c.bits << 2)));
+        folder.WriteFile("image.bin", Bytes(RandomBytes(c.size, 35)));
+        char start[16];
+        std::snprintf(start, sizeof start, "%X", c.size - 0x100);
+        const CliRun run =
+            Run({"program", "-c", c.chip, "image.bin", "--start", start, "--length", "100"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(std::string("Block protection ") + c.range));
+        EXPECT_THAT(run.err, HasSubstr(std::string("Lift it with: pellam-cli status --set 0 -c ") +
+                                       c.chip + " -p 0"));
+    }
+}
+
+}  // namespace
+}  // namespace pellam
