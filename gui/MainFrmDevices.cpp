@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
 #include "chips/protection_hint.h"
+#include "chips/special_functions.h"
 #include "grid/HexGrid.h"
 
 namespace pellam {
@@ -120,11 +121,19 @@ void TMainForm::VWriteBtnClick() {
     }
     // Block protection is the usual reason a write did not take: say so under the compare error.
     const int row = ChipRow();
+    const int size = ChipAt(row).size;
     const auto status = StatusAfterFailure(session_->commands, session_->connection, row);
-    const std::string hint = status ? BlockProtectionText(row, *status, 0, ChipAt(row).size) : "";
-    if (!hint.empty()) {
-        frontEnd_->SetStatusText(statusText().toStdString() + "\n" + hint +
-                                 " 特殊機能設定で解除できます。");
+    const int protectedFrom = status ? ProtectedFrom(size, *status) : size;
+    if (protectedFrom < size) {
+        const int bits = (*status >> 2) & 0x03;
+        const QString hint =
+            tr("ブロック保護 (BP1 BP0 = %1%2) が %3-%4 を書き込みから守っています。"
+               "特殊機能設定で解除できます。")
+                .arg(bits >> 1)
+                .arg(bits & 1)
+                .arg(QString::number(protectedFrom, 16).toUpper())
+                .arg(QString::number(size - 1, 16).toUpper());
+        frontEnd_->SetStatusText((statusText() + "\n" + hint).toStdString());
     }
 }
 

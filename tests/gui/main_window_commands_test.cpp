@@ -109,9 +109,10 @@ TEST_F(MainWindowCommandsTest, WriteAndVerifyOnAProtectedChipNamesTheProtectedRa
     putIntoBuffer(Pattern(256, 4));
 
     clickToolButton(window->VWriteBtn);
-    EXPECT_EQ(status(),
-              "データの比較でエラーが発生しました。\nBlock protection (BP1 BP0 = 10) covers "
-              "80-FF of the chip. 特殊機能設定で解除できます。");
+    EXPECT_EQ(
+        status(),
+        "データの比較でエラーが発生しました。\nブロック保護 (BP1 BP0 = 10) が 80-FF を書き込みから"
+        "守っています。特殊機能設定で解除できます。");
     EXPECT_EQ(unit->ChipMemory()[0x80], 0xFF) << "the protected half kept its bytes";
 }
 
