@@ -1,5 +1,6 @@
 // The bench file parser over any text: it either names what is wrong or describes units that a
-// bench can hold (known models, numbers 0 to 9, each slot once).
+// bench can hold (known models, numbers 0 to 9, each slot once, no image file shared).
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,14 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     std::istringstream text(std::string(reinterpret_cast<const char*>(data), length));
     pellam::sim::BenchDescription bench;
     std::string error;
-    if (!pellam::sim::ParseBenchDescription(text, bench, error)) {
+    // A folder that does not exist: image names resolve against it without touching real files.
+    if (!pellam::sim::ParseBenchDescription(text, "/nonexistent-bench-folder", bench, error)) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }
     std::set<std::pair<int, int>> slots;
+    std::set<std::filesystem::path> images;
     for (const pellam::sim::UnitDescription& unit : bench.units) {
         FUZZ_CHECK(unit.number >= 0 && unit.number <= pellam::kMaxDeviceNumber);
         FUZZ_CHECK(slots.emplace(static_cast<int>(unit.model), unit.number).second);
+        FUZZ_CHECK(unit.image.empty() || images.insert(unit.imagePath).second);
     }
     return 0;
 }
