@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "data/file_names.h"
 #include "data/intel_hex.h"
@@ -24,10 +22,6 @@ bool HasHexExtension(const std::string& name) {
 }  // namespace
 
 LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(Utf8Path(name), error)) {
-        return LoadResult::Failed;
-    }
     if (HasHexExtension(name)) {
         return ReadIntelHex(name, buffer, size) ? LoadResult::Loaded : LoadResult::Failed;
     }

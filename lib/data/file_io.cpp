@@ -43,6 +43,11 @@ bool Failed(int reason) {
 }  // namespace
 
 std::optional<std::string> ReadFileContents(const std::string& name, std::size_t maxBytes) {
+    // A pipe or a device may never end, or make the open itself wait for ever.
+    std::error_code typeError;
+    if (!fs::is_regular_file(Utf8Path(name), typeError)) {
+        return std::nullopt;
+    }
     std::ifstream in(Utf8Path(name), std::ios::binary);
     if (!in.is_open()) {
         return std::nullopt;

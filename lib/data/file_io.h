@@ -9,8 +9,8 @@
 
 namespace pellam {
 
-// The file's first maxBytes bytes (all of it by default); nothing when it cannot be opened or
-// read, or is too large to hold.
+// The file's first maxBytes bytes (all of it by default); nothing when it is not a regular file,
+// cannot be opened or read, or is too large to hold.
 std::optional<std::string> ReadFileContents(
     const std::string& name, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 

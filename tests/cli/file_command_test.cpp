@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "cli_process.h"
@@ -67,6 +71,25 @@ TEST(CliConvertTest, RefusedInputWritesNothing) {
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_EQ(folder.FileNames(), std::vector<std::string>{c.input});
     }
+}
+
+// A pipe could hold anything or never end: no command takes an image from one.
+TEST(CliConvertTest, APipeIsNoImage) {
+    TempFolder folder;
+    const std::string pipe = folder.Path("pipe.bin");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);  // filled, so no read waits
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "\x11\x22", 2), 2);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"convert", "pipe.bin", "out.hex"},
+          std::vector<std::string>{"write", "pipe.bin"}}) {
+        CliRun run = RunCli(folder, arguments);
+        EXPECT_EQ(run.exitCode, 4) << arguments[0];
+        EXPECT_THAT(run.err, HasSubstr("File read error. pipe.bin")) << arguments[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out.hex")));
+    close(writer);
 }
 
 // Convert and read save the same way: a failed save says which file and what the system said.
