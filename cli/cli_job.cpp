@@ -1,0 +1,94 @@
+#include "cli_job.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+
+namespace pellam {
+
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void PrintWriteError(const MessageTexts& texts, const std::string& name, int reason) {
+    PrintError(texts.MessageText(kFileWriteError) + " " + name + "\n" + std::strerror(reason));
+}
+
+bool TakesImage(CliCommand command) {
+    return command == CliCommand::Write || command == CliCommand::Verify ||
+           command == CliCommand::Program;
+}
+
+int RangeStart(const Job& job) {
+    return job.wholeChip ? 0 : job.start;
+}
+
+int RangeLength(const Job& job) {
+    return job.wholeChip ? ChipAt(job.chipRow).size : job.length;
+}
+
+bool WritesImage(CliCommand command) {
+    return command == CliCommand::Write || command == CliCommand::Program;
+}
+
+const char* OutcomeWord(CommandOutcome outcome) {
+    switch (outcome) {
+        case CommandOutcome::Done:
+            return "ok";
+        case CommandOutcome::NotConnected:
+            return "programmer not found or not powered";
+        case CommandOutcome::Cancelled:
+            return "interrupted";
+        case CommandOutcome::Failed:
+            return "chip operation failed";
+        case CommandOutcome::Differences:
+            return "differences found";
+    }
+    return "";
+}
+
+void PrintOutput(const UnitJob& unit, const std::string& output) {
+    if (unit.label.empty()) {
+        std::printf("%s\n", output.c_str());
+    } else {
+        std::printf("%s: %s\n", unit.label.c_str(), output.c_str());
+    }
+}
+
+void PrintUnitError(const UnitJob& unit, const std::string& text) {
+    PrintError(unit.label.empty() ? text : unit.label + ": " + text);
+}
+
+const char* ExitWord(ExitCode code) {
+    switch (code) {
+        case kExitSuccess:
+            return "ok";
+        case kExitDifferences:
+            return "differences found";
+        case kExitUsage:
+            return "refused";
+        case kExitNoProgrammer:
+            return OutcomeWord(CommandOutcome::NotConnected);
+        case kExitFileError:
+            return "file error";
+        case kExitChipFailed:
+            return OutcomeWord(CommandOutcome::Failed);
+        case kExitInterrupted:
+            return OutcomeWord(CommandOutcome::Cancelled);
+    }
+    return "";
+}
+
+std::string ModelName(const clDevName& programmers, int index) {
+    return programmers.ModelAt(index) == kBrask20 ? "BRASK-20" : "BRASK-10";
+}
+
+std::optional<double> WireMilliseconds(const UnitReport& report) {
+    if (!report.figures) {
+        return std::nullopt;
+    }
+    return static_cast<double>(report.figures->microseconds) / 1000.0;
+}
+
+}  // namespace pellam

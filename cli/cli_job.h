@@ -1,0 +1,93 @@
+// What a device command of pellam-cli is made of: the choices shared by all its units, each
+// unit's part, and how its results are printed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "chip_functions.h"
+#include "chips/device_commands.h"
+#include "cli_options.h"
+#include "data/data_buffer.h"
+#include "exit_codes.h"
+#include "host_driver.h"
+#include "link/device_list.h"
+#include "production_log.h"
+#include "serial_numbers.h"
+#include "ui/messages.h"
+#include "ui/ports.h"
+
+namespace pellam {
+
+class CliSelection final : public Selection {
+public:
+    CliSelection(int chipRow, int programmerIndex, int voltageRow)
+        : chipRow_(chipRow), programmerIndex_(programmerIndex), voltageRow_(voltageRow) {}
+    int ChipRow() const override { return chipRow_; }
+    int ProgrammerIndex() const override { return programmerIndex_; }
+    int VoltageRow() const override { return voltageRow_; }
+    // Odd addresses are refused as the "16Bit" setting does.
+    bool SixteenBitMode() const override { return true; }
+
+private:
+    int chipRow_;
+    int programmerIndex_;
+    int voltageRow_;
+};
+
+// What every unit of a command shares: the parsed choices and the image.
+struct Job {
+    const CliOptions& options;
+    MessageTexts texts;
+    int chipRow;
+    int voltageRow;
+    int start;
+    int length;
+    bool wholeChip;
+    DataBuffer image;
+    FunctionRequest function;
+    std::optional<SerialPlan> serial;
+    ProductionLog log;
+};
+
+// One unit of a command; the label prefixes its lines when several units run at once.
+struct UnitJob {
+    int index;
+    std::string label;
+    std::string outputFile;  // read only
+    std::optional<std::uint64_t> serial;
+};
+
+// What one unit's command came to, for the log, the figures and the gang's table.
+struct UnitReport {
+    ExitCode code = kExitSuccess;
+    std::string result;
+    std::optional<int> pagesWritten;
+    std::optional<std::uint32_t> imageCrc;
+    std::optional<UnitFigures> figures;
+};
+
+void PrintError(const std::string& text);
+// Message 1 with the file, and on the next line what the system said about it.
+void PrintWriteError(const MessageTexts& texts, const std::string& name, int reason);
+// The line for scripts, after the unit's name when several units run at once.
+void PrintOutput(const UnitJob& unit, const std::string& output);
+void PrintUnitError(const UnitJob& unit, const std::string& text);
+
+bool TakesImage(CliCommand command);
+bool WritesImage(CliCommand command);
+// The range the command works on: the whole chip unless a range was given.
+int RangeStart(const Job& job);
+int RangeLength(const Job& job);
+
+// "BRASK-10" or "BRASK-20" for a unit of the list.
+std::string ModelName(const clDevName& programmers, int index);
+// The modelled time of the unit's command, on the simulated bench only.
+std::optional<double> WireMilliseconds(const UnitReport& report);
+
+// The result words of the units' lines and of the log.
+const char* OutcomeWord(CommandOutcome outcome);
+const char* ExitWord(ExitCode code);
+
+}  // namespace pellam

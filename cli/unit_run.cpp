@@ -1,0 +1,230 @@
+#include "unit_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "chips/changed_only_write.h"
+#include "chips/device_session.h"
+#include "chips/protection_hint.h"
+#include "console_interface.h"
+#include "image_files.h"
+
+namespace pellam {
+namespace {
+
+CommandOutcome RunCommand(DeviceSession& session, const Job& job, DataBuffer& buffer,
+                          ChangedUnits& changed) {
+    DeviceCommands& commands = session.commands;
+    if (job.options.changedOnly && WritesImage(job.options.command)) {
+        return commands.WriteChangedOnly(buffer, RangeStart(job), RangeLength(job),
+                                         job.options.command == CliCommand::Program, changed);
+    }
+    switch (job.options.command) {
+        case CliCommand::Read:
+            return job.wholeChip ? commands.ReadWholeChip(buffer)
+                                 : commands.ReadRange(buffer, job.start, job.length);
+        case CliCommand::Write:
+            return job.wholeChip ? commands.WriteWholeChip(buffer)
+                                 : commands.WriteRange(buffer, job.start, job.length);
+        case CliCommand::Verify:
+            return job.wholeChip ? commands.CompareWholeChip(buffer)
+                                 : commands.CompareRange(buffer, job.start, job.length);
+        case CliCommand::Program:
+            return job.wholeChip ? commands.WriteAndVerifyWholeChip(buffer)
+                                 : commands.WriteAndVerifyRange(buffer, job.start, job.length);
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Convert:
+        case CliCommand::Status:
+        case CliCommand::Erase:
+        case CliCommand::Id:
+        case CliCommand::Modify:
+        case CliCommand::Blank:
+            break;
+    }
+    return CommandOutcome::Failed;
+}
+
+UnitReport RunFunctionOnUnit(DeviceSession& session, ConsoleInterface& console,
+                             const Selection& selection, Clock& clock, const Job& job,
+                             const UnitJob& unit, DataBuffer& buffer) {
+    const FunctionResult result = RunChipFunction(session, console, selection, clock, job.function,
+                                                  buffer, job.options.quiet);
+    if (!result.output.empty()) {
+        PrintOutput(unit, result.output);
+    }
+    return {result.code, ExitWord(result.code), {}, {}, {}};
+}
+
+// The serial number in the unit's own copy of the image, never in the one all units share.
+void PatchSerial(const Job& job, const UnitJob& unit, DataBuffer& buffer) {
+    if (job.serial && unit.serial) {
+        const std::vector<std::uint8_t> field = EncodeSerial(job.serial->format, *unit.serial);
+        std::copy(field.begin(), field.end(), buffer.begin() + job.serial->address);
+    }
+}
+
+// A program whose verify failed on an SPI chip: is block protection the reason?
+void HintAtBlockProtection(DeviceSession& session, const Job& job, const UnitJob& unit) {
+    const std::optional<std::uint8_t> status =
+        StatusAfterFailure(session.commands, session.connection, job.chipRow);
+    if (!status) {
+        return;
+    }
+    const std::string text =
+        BlockProtectionText(job.chipRow, *status, RangeStart(job), RangeLength(job));
+    if (!text.empty()) {
+        const std::string_view chip = ChipAt(job.chipRow).name;
+        PrintUnitError(unit, text + " Lift it with: pellam-cli status --set 0 -c " +
+                                 std::string(chip.substr(0, chip.find('('))) + " -p " +
+                                 (unit.label.empty() ? job.options.programmer : unit.label));
+    }
+}
+
+void PrintChangedCounts(const Job& job, const UnitJob& unit, const ChangedUnits& changed) {
+    const char* what = IsThreeWire(ChipFamilyOf(job.chipRow)) ? "words" : "pages";
+    PrintOutput(unit, std::to_string(changed.changed) + " " + what + " written, " +
+                          std::to_string(changed.unchanged) + " already right");
+}
+
+UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& console, const Job& job,
+                                 const UnitJob& unit, DataBuffer& buffer) {
+    const CliCommand command = job.options.command;
+    ChangedUnits changed;
+    const CommandOutcome outcome = RunCommand(session, job, buffer, changed);
+    if (console.differences() > 0) {
+        PrintUnitError(unit, std::to_string(console.differences()) + " difference(s)");
+    }
+    UnitReport report{ExitCodeFor(outcome), OutcomeWord(outcome), {}, {}, {}};
+    if (outcome == CommandOutcome::Differences && WritesImage(command)) {
+        HintAtBlockProtection(session, job, unit);
+    }
+    const bool changedOnly = job.options.changedOnly && WritesImage(command);
+    if (changedOnly && (changed.changed > 0 || changed.unchanged > 0)) {
+        PrintChangedCounts(job, unit, changed);
+        report.pagesWritten = changed.changed;
+    } else if (WritesImage(command) && outcome != CommandOutcome::Failed &&
+               outcome != CommandOutcome::NotConnected && outcome != CommandOutcome::Cancelled) {
+        report.pagesWritten =
+            CountUnits(RangeStart(job), RangeLength(job), ChangedOnlyUnitSize(job.chipRow));
+    }
+    if (TakesImage(command) || outcome == CommandOutcome::Done) {
+        report.imageCrc = BufferCrc32(buffer.data() + RangeStart(job), RangeLength(job));
+    }
+    // Only a complete read reaches the file, so a failed or interrupted one leaves none behind.
+    if (command == CliCommand::Read && outcome == CommandOutcome::Done && !gInterrupted) {
+        if (!SaveImage(unit.outputFile, UseIntelHex(job.options.format, unit.outputFile),
+                       job.chipRow, buffer)) {
+            PrintWriteError(job.texts, unit.outputFile, errno);
+            report.code = kExitFileError;
+            report.result = ExitWord(kExitFileError);
+        }
+    }
+    return report;
+}
+
+const char* CommandName(CliCommand command) {
+    switch (command) {
+        case CliCommand::List:
+            return "list";
+        case CliCommand::Chips:
+            return "chips";
+        case CliCommand::Read:
+            return "read";
+        case CliCommand::Write:
+            return "write";
+        case CliCommand::Verify:
+            return "verify";
+        case CliCommand::Program:
+            return "program";
+        case CliCommand::Convert:
+            return "convert";
+        case CliCommand::Status:
+            return "status";
+        case CliCommand::Erase:
+            return "erase";
+        case CliCommand::Id:
+            return "id";
+        case CliCommand::Modify:
+            return "modify";
+        case CliCommand::Blank:
+            return "blank";
+    }
+    return "";
+}
+
+// The unit's line in the production log; a line that cannot be written fails the unit.
+void LogUnit(Job& job, const clDevName& programmers, const UnitJob& unit, UnitReport& report) {
+    const CliCommand command = job.options.command;
+    LogLine line{programmers.NameAt(unit.index),
+                 ModelName(programmers, unit.index),
+                 unit.index,
+                 std::string(ChipAt(job.chipRow).name),
+                 CommandName(command),
+                 command == CliCommand::Read ? unit.outputFile : job.options.file,
+                 report.imageCrc,
+                 unit.serial,
+                 report.result,
+                 report.code,
+                 report.pagesWritten,
+                 WireMilliseconds(report)};
+    if (IsChipFunction(command)) {
+        line.imageFile.clear();
+    }
+    std::string error;
+    if (!job.log.Append(line, error)) {
+        PrintUnitError(unit, error);
+        report.code = std::max(report.code, kExitFileError);
+    }
+}
+
+}  // namespace
+
+// One unit: its own front end, session and connection.
+UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job,
+                     const UnitJob& unit) {
+    ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
+                                  job.options.maxDifferences, unit.label};
+    ConsoleInterface console(consoleOptions, job.texts);
+    CliSelection selection(job.chipRow, unit.index, job.voltageRow);
+    const std::string path = programmers.PathAt(unit.index);
+    const std::optional<UnitFigures> before = host.FiguresOf(path);
+    UnitReport report;
+    {
+        DeviceSession session(host.driver(), host.clock(), console, selection, job.texts);
+        console.SetCancelFlag(session.CancelRequested);
+        session.programmers = programmers;
+        DataBuffer buffer = job.image;
+        PatchSerial(job, unit, buffer);
+        report =
+            IsChipFunction(job.options.command)
+                ? RunFunctionOnUnit(session, console, selection, host.clock(), job, unit, buffer)
+                : RunImageCommandOnUnit(session, console, job, unit, buffer);
+    }
+    const std::optional<UnitFigures> after = host.FiguresOf(path);
+    if (before && after) {
+        report.figures = UnitFigures{after->transfers - before->transfers,
+                                     after->microseconds - before->microseconds};
+    }
+    if (job.options.stats && report.figures) {
+        std::fprintf(stderr, "stats: %s transfers=%llu wire_ms=%.3f\n",
+                     programmers.NameAt(unit.index).c_str(),
+                     static_cast<unsigned long long>(report.figures->transfers),
+                     *WireMilliseconds(report));
+    }
+    if (job.log.IsOpen()) {
+        LogUnit(job, programmers, unit, report);
+    }
+    if (!unit.label.empty()) {
+        PrintOutput(unit, report.result);
+    }
+    return report;
+}
+
+}  // namespace pellam
