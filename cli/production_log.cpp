@@ -78,7 +78,10 @@ std::string CsvLine(const std::string& utcTime, const LogLine& line) {
                                   MillisecondsText(line.wireMilliseconds)};
     std::string text;
     for (const std::string& field : fields) {
-        text += (text.empty() ? "" : ",") + CsvField(field);
+        if (&field != fields) {
+            text += ',';
+        }
+        text += CsvField(field);
     }
     return text;
 }
