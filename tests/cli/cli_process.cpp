@@ -1,6 +1,7 @@
 #include "cli_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 namespace pellam {
@@ -53,6 +55,48 @@ std::string OutputBase(const TempFolder& folder) {
     return std::filesystem::path(folder.Path("")).parent_path().string();
 }
 
+// Whether the process has a handler for SIGINT, from the caught-signal mask Linux shows.
+bool CatchesInterrupt(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught & (1ULL << (SIGINT - 1))) != 0;
+        }
+    }
+    return false;
+}
+
+// Reads the trace pipe until the program has written it to its end, so it can finish. A program
+// that saw the interrupt before opening its trace never opens it: then the read ends with the
+// program, whose status is taken (true) instead of waiting on the pipe for ever.
+bool DrainTrace(const std::string& pipe, pid_t child, int& status) {
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) {
+        return false;
+    }
+    bool ended = false;
+    char bytes[4096];
+    for (;;) {
+        pollfd entry{reader, POLLIN, 0};
+        if (poll(&entry, 1, 50) > 0) {
+            const ssize_t got = read(reader, bytes, sizeof bytes);
+            if (got > 0) {
+                continue;
+            }
+            if (got == 0) {
+                break;  // the program closed its trace
+            }
+        }
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+    }
+    close(reader);
+    return ended;
+}
+
 }  // namespace
 
 CliRun RunCli(const TempFolder& folder, const std::vector<std::string>& arguments) {
@@ -91,13 +135,19 @@ CliRun RunCliInterrupted(const TempFolder& folder, std::vector<std::string> argu
         execv(PELLAM_CLI, argv.data());
         _exit(127);
     }
-    // Long enough to be waiting on the pipe, far longer than the start takes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Ctrl-C only once the program catches it; a slow start (a sanitizer build) would otherwise
+    // be killed before it opens the pipe, and the read of the pipe below would wait for ever.
     int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!CatchesInterrupt(child) && waitpid(child, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (waitpid(child, &status, WNOHANG) == 0) {
         kill(child, SIGINT);
-        TakeFile(pipe);  // reads the trace to its end, so the program can finish writing it
-        waitpid(child, &status, 0);
+        if (!DrainTrace(pipe, child, status)) {
+            waitpid(child, &status, 0);
+        }
     }
     std::filesystem::remove(pipe);
     return {ExitCodeOf(status), TakeFile(outFile), TakeFile(errFile)};
