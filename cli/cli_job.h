@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "chip_functions.h"
 #include "chips/device_commands.h"
@@ -38,13 +39,16 @@ private:
 
 // What every unit of a command shares: the parsed choices and the image.
 struct Job {
+    Job(const CliOptions& options, MessageTexts texts, int chipRow, int voltageRow)
+        : options(options), texts(std::move(texts)), chipRow(chipRow), voltageRow(voltageRow) {}
+
     const CliOptions& options;
     MessageTexts texts;
     int chipRow;
     int voltageRow;
-    int start;
-    int length;
-    bool wholeChip;
+    int start = 0;
+    int length = 0;
+    bool wholeChip = true;
     DataBuffer image;
     FunctionRequest function;
     std::optional<SerialPlan> serial;

@@ -270,7 +270,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return kExitUsage;
     }
 
-    auto job = std::make_unique<Job>(options, texts, chipRow, voltageRow, 0, 0, true);
+    auto job = std::make_unique<Job>(options, texts, chipRow, voltageRow);
     const int size = ChipAt(chipRow).size;
     if (options.start || options.length) {
         std::optional<std::int32_t> start = ParseHexArgument(options.start.value_or("0"));

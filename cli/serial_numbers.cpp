@@ -176,7 +176,6 @@ std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int star
         }
         return std::nullopt;
     }
-    SerialPlan plan;
     const std::optional<SerialFormat> format = ParseSerialFormat(options.serialFormat);
     const std::optional<std::uint64_t> first =
         options.serialStart ? ParseDecimal(*options.serialStart) : std::optional<std::uint64_t>(0);

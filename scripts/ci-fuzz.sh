@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
+# A fixed seed makes a run repeatable; FUZZ_SEED=0 picks a new one each time, for longer hunts.
+seed=${FUZZ_SEED:-1}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake --preset fuzz "${launcher[@]}"
@@ -19,7 +21,7 @@ for seeds in fuzz/corpus/*/; do
     scratch=build-fuzz/corpus/$target
     mkdir -p "$scratch"
     echo "== $target: ${seconds} s"
-    if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
+    if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -seed="$seed" -print_final_stats=1 \
         -artifact_prefix="$findings/$target-" "$scratch" "$seeds"; then
         echo "!! $target failed; the input is in $findings" >&2
         failed=1

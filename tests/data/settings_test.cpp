@@ -134,10 +134,11 @@ TEST(Settings, SectionAddedAfterALastLineWithoutLineEnd) {
 }
 
 // Bare carriage returns and unclosed headings, as hand editing leaves them: whatever the file
-// held, the values saved are the values read at the next start.
+// held, the values saved are the values read at the next start, and FileName reads as before.
 TEST(Settings, OddLineEndsStillTakeTheSavedValues) {
     const char* const files[] = {
         "[Default\r", "[Default", "[Default]\r", "[Default\rDevIndex=7\r", "\r", "[Default]\n\r",
+        "[Default]\nFileName=\"a.hex\"\r",
     };
     SettingsValues saved;
     saved.chipRow = 12;
@@ -148,8 +149,10 @@ TEST(Settings, OddLineEndsStillTakeTheSavedValues) {
     for (const char* file : files) {
         SCOPED_TRACE(testing::PrintToString(std::string(file)));
         folder.WriteFile("pellam.ini", file);
+        const SettingsValues atStart = LoadSettings(folder.Path("pellam.ini"), "/opt", {});
         ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), saved));
         const SettingsValues read = LoadSettings(folder.Path("pellam.ini"), "/opt", {});
+        EXPECT_EQ(read.startupFileName, atStart.startupFileName);
         EXPECT_EQ(read.chipRow, 12);
         EXPECT_EQ(read.bitLenMode, 0);
         EXPECT_EQ(read.voltageRow, 2);
