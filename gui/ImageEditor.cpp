@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStringEncoder>
 #include <algorithm>
 
 #include "FillFrm.h"
 #include "FindFrm.h"
+#include "data/code_page_932.h"
 #include "data/hex_bytes.h"
 #include "dialogs/address_range.h"
 #include "grid/HexGrid.h"
@@ -231,13 +231,12 @@ std::optional<std::vector<std::uint8_t>> ImageEditor::searchPattern() {
         return bytes;
     }
     // The bytes the dump column shows as this text.
-    QStringEncoder encoder("Shift_JIS");
-    const QByteArray encoded = encoder.encode(text);
-    if (!encoder.isValid() || encoder.hasError() || encoded.isEmpty()) {
+    const std::optional<std::string> encoded = Utf8ToCp932(text.toStdString());
+    if (!encoded || encoded->empty()) {
         links_.ui.ShowMessage(tr("シフトJISで表せない文字は検索できません。").toStdString());
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>(encoded.begin(), encoded.end());
+    return std::vector<std::uint8_t>(encoded->begin(), encoded->end());
 }
 
 // Onwards from the selection, or past it when it is the last match; backwards from before it.

@@ -31,5 +31,35 @@ TEST(CodePage932, DecodesSingleBytesPairsAndMarksWhatIsUndefined) {
     EXPECT_EQ(Cp932ToUtf8("\x85\x86", "."), "・") << "a pair stays one wide character";
 }
 
+// Text typed to search the dump: the bytes the dump shows as that text, or nothing.
+TEST(CodePage932, EncodesWhatTheDecoderShows) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"LINE-A", "LINE-A"},
+        {"ﾗｲﾝ-A", "\xD7\xB2\xDD\x2D\x41"},
+        {"あ亜ー・", "\x82\xA0\x88\x9F\x81\x5B\x81\x45"},
+        {"①～－", "\x87\x40\x81\x60\x81\x7C"},  // where plain Shift-JIS differs or has none
+        {"", ""},
+        {"€", std::nullopt},
+        {"¥", std::nullopt},  // the backslash byte shows as "\", so no byte shows as this
+        {"A😀", std::nullopt},
+        {"\xC0\xAF", std::nullopt},  // an overlong "/"
+        {"\xE3\x81", std::nullopt},  // cut short
+        {"\xED\xA0\x80", std::nullopt},  // a surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Utf8ToCp932(c.text), c.bytes);
+    }
+    for (const char* text : {"ⅰ纊", "①ⅰ纊あ"}) {  // the extensions hold some characters twice
+        const std::optional<std::string> bytes = Utf8ToCp932(text);
+        ASSERT_TRUE(bytes) << text;
+        EXPECT_EQ(Cp932ToUtf8(*bytes), text);
+    }
+}
+
 }  // namespace
 }  // namespace pellam

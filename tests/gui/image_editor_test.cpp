@@ -240,6 +240,8 @@ TEST_F(ImageEditorTest, FindsHexAndTextOnwardsAndBackwardsWrappingWithAStatusTex
     image[0x41] = 'B';
     image[0x80] = 0x82;  // あ in code page 932
     image[0x81] = 0xA0;
+    const std::uint8_t circledOneTilde[] = {0x87, 0x40, 0x81, 0x60};
+    std::copy(std::begin(circledOneTilde), std::end(circledOneTilde), image.begin() + 0xC0);
     image[0x100] = 0x12;  // beyond the chip's 256 bytes
     image[0x101] = 0x34;
     window->Grid->refresh();
@@ -264,9 +266,12 @@ TEST_F(ImageEditorTest, FindsHexAndTextOnwardsAndBackwardsWrappingWithAStatusTex
     find("あ", TFindForm::Text);
     EXPECT_EQ(selected().start, 0x80);
     EXPECT_EQ(selected().length, 2);
+    find("①～", TFindForm::Text);
+    EXPECT_EQ(selected().start, 0xC0);
+    EXPECT_EQ(selected().length, 4);
     find("12 34", TFindForm::HexBytes);
     EXPECT_EQ(status(), "見つかりません: 12 34");
-    EXPECT_EQ(selected().start, 0x80) << "the selection stays";
+    EXPECT_EQ(selected().start, 0xC0) << "the selection stays";
     EXPECT_TRUE(watcher.messages.empty()) << "no box for a search that finds nothing";
 }
 
