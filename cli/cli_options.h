@@ -20,6 +20,38 @@ enum class CliCommand {
     Modify,
     Blank,
 };
+
+// The command's word on the command line and in the production log.
+constexpr const char* CommandName(CliCommand command) {
+    switch (command) {
+        case CliCommand::List:
+            return "list";
+        case CliCommand::Chips:
+            return "chips";
+        case CliCommand::Read:
+            return "read";
+        case CliCommand::Write:
+            return "write";
+        case CliCommand::Verify:
+            return "verify";
+        case CliCommand::Program:
+            return "program";
+        case CliCommand::Convert:
+            return "convert";
+        case CliCommand::Status:
+            return "status";
+        case CliCommand::Erase:
+            return "erase";
+        case CliCommand::Id:
+            return "id";
+        case CliCommand::Modify:
+            return "modify";
+        case CliCommand::Blank:
+            return "blank";
+    }
+    return "";
+}
+
 enum class FileFormat { ByExtension, IntelHex, Binary };
 
 struct CliOptions {

@@ -67,27 +67,26 @@ void AddProductionOptions(CLI::App& command, pellam::CliOptions& options) {
                        "file that keeps the next serial number; replaces --serial once it exists");
 }
 
-CLI::App* AddCommand(CLI::App& app, pellam::CliOptions& options, const char* name, const char* help,
-                     pellam::CliCommand command) {
-    CLI::App* sub = app.add_subcommand(name, help);
+CLI::App* AddCommand(CLI::App& app, pellam::CliOptions& options, pellam::CliCommand command,
+                     const char* help) {
+    CLI::App* sub = app.add_subcommand(pellam::CommandName(command), help);
     sub->callback([&options, command] { options.command = command; });
     return sub;
 }
 
 void AddImageCommands(CLI::App& app, pellam::CliOptions& options) {
     struct Entry {
-        const char* name;
-        const char* help;
         pellam::CliCommand command;
+        const char* help;
     };
     const Entry entries[] = {
-        {"read", "read the chip into FILE", pellam::CliCommand::Read},
-        {"write", "write FILE into the chip", pellam::CliCommand::Write},
-        {"verify", "compare the chip with FILE", pellam::CliCommand::Verify},
-        {"program", "write FILE, then verify, over one connection", pellam::CliCommand::Program},
+        {pellam::CliCommand::Read, "read the chip into FILE"},
+        {pellam::CliCommand::Write, "write FILE into the chip"},
+        {pellam::CliCommand::Verify, "compare the chip with FILE"},
+        {pellam::CliCommand::Program, "write FILE, then verify, over one connection"},
     };
     for (const Entry& entry : entries) {
-        CLI::App* command = AddCommand(app, options, entry.name, entry.help, entry.command);
+        CLI::App* command = AddCommand(app, options, entry.command, entry.help);
         command->add_option("FILE", options.file, "image file (.hex: Intel HEX, else binary)")
             ->required();
         AddUnitOptions(*command, options);
@@ -109,9 +108,8 @@ void AddImageCommands(CLI::App& app, pellam::CliOptions& options) {
 
 void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
     CLI::App* status = AddCommand(
-        app, options, "status",
-        "read the status register of an SPI chip, or write it with --set, --srwd or --bp",
-        pellam::CliCommand::Status);
+        app, options, pellam::CliCommand::Status,
+        "read the status register of an SPI chip, or write it with --set, --srwd or --bp");
     AddUnitOptions(*status, options);
     CLI::Option* set =
         status->add_option("--set", options.setValue, "write this value (hex; only 80, 08, 04)")
@@ -123,23 +121,21 @@ void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
         ->check(CLI::Range(0, 3))
         ->excludes(set);
 
-    CLI::App* erase = AddCommand(app, options, "erase",
-                                 "erase one 32 KiB sector or the whole chip (25C512, 25C1024)",
-                                 pellam::CliCommand::Erase);
+    CLI::App* erase = AddCommand(app, options, pellam::CliCommand::Erase,
+                                 "erase one 32 KiB sector or the whole chip (25C512, 25C1024)");
     AddUnitOptions(*erase, options);
     CLI::Option_group* what = erase->add_option_group("what to erase");
     what->add_option("--sector", options.sector, "sector 1 to 4")->check(CLI::Range(1, 4));
     what->add_flag("--all", options.eraseAll, "the whole chip");
     what->require_option(1);
 
-    CLI::App* id = AddCommand(app, options, "id", "read the device identifier (25C512, 25C1024)",
-                              pellam::CliCommand::Id);
+    CLI::App* id = AddCommand(app, options, pellam::CliCommand::Id,
+                              "read the device identifier (25C512, 25C1024)");
     AddUnitOptions(*id, options);
 
     CLI::App* modify =
-        AddCommand(app, options, "modify",
-                   "read one byte (a 16-bit word on 3-wire chips), or write it with --set",
-                   pellam::CliCommand::Modify);
+        AddCommand(app, options, pellam::CliCommand::Modify,
+                   "read one byte (a 16-bit word on 3-wire chips), or write it with --set");
     AddUnitOptions(*modify, options);
     modify->add_option("--address", options.address, "byte address (hexadecimal)")
         ->required()
@@ -147,9 +143,8 @@ void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
     modify->add_option("--set", options.setValue, "write this value (hexadecimal)")
         ->type_name("HEX");
 
-    CLI::App* blank =
-        AddCommand(app, options, "blank", "check that the chip (or a range) is all FF",
-                   pellam::CliCommand::Blank);
+    CLI::App* blank = AddCommand(app, options, pellam::CliCommand::Blank,
+                                 "check that the chip (or a range) is all FF");
     AddUnitOptions(*blank, options);
     AddRangeOptions(*blank, options);
 }
@@ -180,13 +175,12 @@ int main(int argc, char** argv) {
         "append one CSV line per unit and command to this production log (one that cannot "
         "be written stops the command before any chip: exit 4)");
 
-    AddCommand(app, options, "list", "list the attached programmers", pellam::CliCommand::List);
-    AddCommand(app, options, "chips", "list the chip types", pellam::CliCommand::Chips);
+    AddCommand(app, options, pellam::CliCommand::List, "list the attached programmers");
+    AddCommand(app, options, pellam::CliCommand::Chips, "list the chip types");
     AddImageCommands(app, options);
     AddFunctionCommands(app, options);
-    CLI::App* convert =
-        AddCommand(app, options, "convert", "convert an image between Intel HEX and binary",
-                   pellam::CliCommand::Convert);
+    CLI::App* convert = AddCommand(app, options, pellam::CliCommand::Convert,
+                                   "convert an image between Intel HEX and binary");
     convert->add_option("IN", options.file, "input image (.hex: Intel HEX, else binary)")
         ->required();
     convert->add_option("OUT", options.outputFile, "output image")->required();

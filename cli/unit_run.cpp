@@ -129,36 +129,6 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
     return report;
 }
 
-const char* CommandName(CliCommand command) {
-    switch (command) {
-        case CliCommand::List:
-            return "list";
-        case CliCommand::Chips:
-            return "chips";
-        case CliCommand::Read:
-            return "read";
-        case CliCommand::Write:
-            return "write";
-        case CliCommand::Verify:
-            return "verify";
-        case CliCommand::Program:
-            return "program";
-        case CliCommand::Convert:
-            return "convert";
-        case CliCommand::Status:
-            return "status";
-        case CliCommand::Erase:
-            return "erase";
-        case CliCommand::Id:
-            return "id";
-        case CliCommand::Modify:
-            return "modify";
-        case CliCommand::Blank:
-            return "blank";
-    }
-    return "";
-}
-
 // The unit's line in the production log; a line that cannot be written fails the unit.
 void LogUnit(Job& job, const clDevName& programmers, const UnitJob& unit, UnitReport& report) {
     const CliCommand command = job.options.command;
