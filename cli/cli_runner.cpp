@@ -41,9 +41,14 @@ int VoltageRowFor(const std::optional<std::string>& voltage, std::string& error)
     return -2;
 }
 
-int ListProgrammers(HostDriver& host) {
+// An empty list is said on the error stream and in the exit code, so a script sees it too.
+int ListProgrammers(HostDriver& host, const MessageTexts& texts) {
     clDevName programmers;
     programmers.Enumerate(host.driver());
+    if (programmers.Count == 0) {
+        PrintError(texts.MessageText(kProgrammerNotFound));
+        return kExitNoProgrammer;
+    }
     for (int i = 0; i < programmers.Count; ++i) {
         std::printf("%d\t%s\t%s\t%s\n", i, programmers.NameAt(i).c_str(),
                     ModelName(programmers, i).c_str(), programmers.PathAt(i).c_str());
@@ -310,7 +315,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return kExitFileError;
     }
     if (options.command == CliCommand::List) {
-        return ListProgrammers(host);
+        return ListProgrammers(host, texts);
     }
     job->image.fill(kErasedByte);
     return RunDeviceCommand(host, *job);

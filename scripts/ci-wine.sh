@@ -82,7 +82,7 @@ run read -q -c 25C1024 none.bin
 expect 3 "TOLV-USB not found."
 [ ! -e "$work/none.bin" ] || fail "a failed read left a file"
 run --lang ja list
-expect 0
+expect 3 "TOLV-USBが見つかりません。"
 [ ! -s "$work/out" ] || fail "programmers listed without a driver: $(cat "$work/out")"
 
 echo "ci-wine: passed in $((SECONDS - started)) s"

@@ -215,7 +215,8 @@ constexpr const char* kGang =
     "image = c.bin\n";
 
 // A BRASK-20 reports its name in code page 932: listed in UTF-8, and chosen by it.
-TEST_F(CliDeviceTest, ListDecodesUnitNames) {
+// No unit at all is an error, not an empty success.
+TEST_F(CliDeviceTest, ListDecodesUnitNamesAndSaysWhenThereIsNone) {
     WriteBench(
         "[unit BRASK-10 0]\n"
         "[unit BRASK-20 3]\n"
@@ -235,6 +236,12 @@ TEST_F(CliDeviceTest, ListDecodesUnitNames) {
     CliRun read = Run({"read", "-p", "ﾗｲﾝ-A", "out.bin"});
     EXPECT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(Chip("out.bin"), Bytes(contents));
+
+    WriteBench("[timing]\n");
+    CliRun none = Run({"list"});
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "TOLV-USB not found.\n");
 }
 
 TEST_F(CliDeviceTest, GangProgramsEveryUnitAndReturnsTheWorstCode) {
