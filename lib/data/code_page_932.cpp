@@ -52,9 +52,6 @@ public:
 class CharacterEncoder {
 public:
     bool Append(char32_t code, std::string& bytes) {
-        if (code > 0xFFFF) {
-            return false;
-        }
         const auto character = static_cast<wchar_t>(code);
         std::array<char, 2> out{};
         BOOL usedDefault = FALSE;
