@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QToolBar;
 class QWidget;
 
@@ -63,8 +64,16 @@ public:
     // Runs the start-up sequence (FormCreate), then creates the dialogs in their order.
     TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup,
               QWidget* parent = nullptr);
-    // Releases the programmer, then saves the settings.
+    // FormDestroy.
     ~TMainForm() override;
+
+    // Releases the programmer, then saves the settings; done again by the destructor.
+    void FormDestroy();
+    // Ends the program as the user would, within kStopMilliseconds: a running device command is
+    // cancelled as Cancel does, open dialogs and message boxes are dismissed, and the window
+    // closes as soon as no command runs.
+    void stop();
+    static constexpr int kStopMilliseconds = 2000;
 
     DataBuffer& dataBuffer() { return *DataBuffer_; }
     DeviceSession& session() { return *session_; }
@@ -136,6 +145,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void applySizeLimits();
+    void stopStep();
     bool commandRunning() const;
     int activeSize() const;
     void refreshView();
@@ -170,6 +180,7 @@ private:
     std::unique_ptr<GuiFrontEnd> frontEnd_;
     std::unique_ptr<DeviceSession> session_;
     bool applyingSizeLimits_ = false;
+    QTimer* stopTimer_ = nullptr;  // retries the close while a cancelled command unwinds
 };
 
 }  // namespace pellam

@@ -1,6 +1,8 @@
 // The main window's life: start-up sequence, first activation, size limits, dropped files,
 // the About box and shutdown.
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +11,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "AboutFrm.h"
 #include "GuiFrontEnd.h"
@@ -77,12 +80,40 @@ void TMainForm::SaveSettings() {
 }
 
 TMainForm::~TMainForm() {
-    session_->connection.ReleaseProgrammer(false);
-    SaveSettings();
+    FormDestroy();
     // The grid, its cell editor and the Edit menu work on the image, which the members hold:
     // they go first, so a closing cell editor never commits into a freed image.
     delete Editor;
     delete Grid;
+}
+
+void TMainForm::FormDestroy() {
+    session_->connection.ReleaseProgrammer(false);
+    SaveSettings();
+}
+
+void TMainForm::stop() {
+    if (!stopTimer_) {
+        stopTimer_ = new QTimer(this);
+        stopTimer_->setInterval(20);
+        connect(stopTimer_, &QTimer::timeout, this, &TMainForm::stopStep);
+        stopTimer_->start();
+    }
+    stopStep();
+}
+
+void TMainForm::stopStep() {
+    // Again at every step: a command's next chip operation clears the flag as it starts.
+    session_->CancelRequested = true;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible()) {
+            dialog->reject();  // a message box or question answered as by Esc
+        }
+    }
+    if (!commandRunning()) {
+        close();
+    }
 }
 
 bool TMainForm::event(QEvent* event) {

@@ -1,5 +1,6 @@
 #include "PellamApplication.h"
 
+#include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -63,9 +64,13 @@ bool PellamApplication::UseLanguage(Language language) {
 void PellamApplication::UseQtLanguage(QLocale::Language language) {
     static std::unique_ptr<QTranslator> translator;
     auto loaded = std::make_unique<QTranslator>();
-    const bool found =
-        loaded->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Built into the Windows program, which has no system folder of Qt's translations.
+    const QString builtIn = QStringLiteral(":/i18n");
+    const QString folder = QFile::exists(builtIn + QStringLiteral("/qtbase_ja.qm"))
+                               ? builtIn
+                               : QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const bool found = loaded->load(QLocale(language), QStringLiteral("qtbase"),
+                                    QStringLiteral("_"), folder);
     ReplaceTranslator(translator, found ? std::move(loaded) : nullptr);
 }
 

@@ -1,14 +1,19 @@
 // Pellam USB: a programmer for small serial EEPROMs.
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
-#include "CloseOnSignal.h"
 #include "MainFrm.h"
 #include "PellamApplication.h"
 #include "SettingsLocation.h"
+#include "StopRequests.h"
 #include "app/command_line.h"
 #include "host_driver.h"
 
@@ -32,7 +37,8 @@ constexpr const char* kUsage =
     "  --help        print this help and exit\n"
     "\n"
     "The chip type, voltage, mode and edit lock of the last run are kept in pellam.ini: in\n"
-    "~/.config/pellam/ for the installed program, beside the executable for any other copy.\n"
+    "~/.config/pellam/ (Windows: %APPDATA%\\Pellam\\) for the installed program, beside the\n"
+    "executable for any other copy.\n"
     "\n"
     "Pellam USB is free software under the GNU GPL, version 3 or later.\n";
 
@@ -52,6 +58,26 @@ std::vector<std::string> Arguments() {
         arguments.push_back(all[i].toStdString());
     }
     return arguments;
+}
+
+// Where an installed copy lives, and where it keeps the user's settings: the package's binary
+// folder and ~/.config/pellam on Linux; on Windows the folder whose program the installer put its
+// uninstaller beside, and %APPDATA%\Pellam.
+pellam::SettingsLocation ChooseSettingsLocation() {
+    const QString executable = QCoreApplication::applicationFilePath();
+#ifdef Q_OS_WIN
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString installBinFolder =
+        QFile::exists(QDir(folder).filePath(QStringLiteral("uninstall.exe"))) ? folder : QString();
+    const QString appData = qEnvironmentVariable("APPDATA");
+    const QString userFolder =
+        appData.isEmpty() ? QString() : QDir(appData).filePath(QStringLiteral("Pellam"));
+    return pellam::ChooseSettingsLocation(executable, installBinFolder, userFolder);
+#else
+    return pellam::ChooseSettingsLocation(
+        executable, QStringLiteral(PELLAM_INSTALL_BINDIR),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+#endif
 }
 
 void ShowStartupError(const std::string& text) {
@@ -87,19 +113,30 @@ std::unique_ptr<pellam::HostDriver> OpenDriver(const pellam::CommandLine& comman
 
 }  // namespace
 
+// A Windows program with a window has no console of its own: the help goes to the console it
+// was started from, unless its output is already redirected.
+void PrintHelp() {
+#ifdef Q_OS_WIN
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN &&
+        AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+    }
+#endif
+    std::fputs(kUsage, stdout);
+    std::fflush(stdout);
+}
+
 int main(int argc, char** argv) {
     if (HelpAsked(argc, argv)) {
-        std::fputs(kUsage, stdout);
+        PrintHelp();
         return 0;
     }
     pellam::PellamApplication application(argc, argv);
-    pellam::CloseWindowsOnStopSignals();
+    pellam::StopRequests stopRequests;
     try {
         const std::vector<std::string> arguments = Arguments();
         const pellam::CommandLine commandLine = pellam::ParseCommandLine(arguments);
-        const pellam::SettingsLocation settings = pellam::ChooseSettingsLocation(
-            QCoreApplication::applicationFilePath(), QStringLiteral(PELLAM_INSTALL_BINDIR),
-            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        const pellam::SettingsLocation settings = ChooseSettingsLocation();
         pellam::PellamApplication::UseLanguage(pellam::ChooseLanguage(
             commandLine.language, pellam::LoadLanguageSetting(settings.settingsPath.toStdString()),
             QLocale::system().name().toStdString()));
@@ -112,6 +149,7 @@ int main(int argc, char** argv) {
         pellam::TMainForm MainForm(host->driver(), host->clock(), std::move(setup));
         host->OnImageSaveFailure(
             [&MainForm](const std::string& error) { MainForm.reportImageSaveFailure(error); });
+        stopRequests.attach(MainForm);
         MainForm.show();
         QApplication::exec();
         host->OnImageSaveFailure(nullptr);  // the window is going; the bench uses stderr

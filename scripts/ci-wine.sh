@@ -6,27 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-fail() {
-    echo "ci-wine: $*" >&2
-    exit 1
-}
+source scripts/wine-env.sh
 
-bash scripts/windows-build.sh
+script_name=ci-wine
+[ -f build-windows/cli/pellam-cli.exe ] || fail "no build-windows/cli/pellam-cli.exe: run scripts/windows-build.sh"
 exe=$(realpath build-windows/cli/pellam-cli.exe)
-wine=$(command -v wine64 || command -v wine || true)
-[ -n "$wine" ] || fail "wine is not installed (Debian: wine wine64)"
-wineserver=$(command -v wineserver || ls /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver 2>/dev/null | head -n1)
-
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-    [ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-booted=$SECONDS
-"$wine" wineboot -i >/dev/null 2>&1
-echo "ci-wine: wine prefix ready in $((SECONDS - booted)) s"
+wine_env ci-wine
 
 # Runs the program in the work folder; stdout, stderr and the exit code land in out, err, code.
 code=0

@@ -48,6 +48,7 @@ public:
         timer_.start();
     }
 
+    bool answering = true;  // false: modal windows stay open
     std::vector<std::string> messages;
     std::vector<std::string> aboutVersions;
     int mismatches = 0;
@@ -57,7 +58,7 @@ public:
 private:
     void answer() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
+        if (!answering || !modal || !modal->isVisible()) {
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {

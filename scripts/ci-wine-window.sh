@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# What a Windows user downloads, run under wine on a virtual display (Xvfb):
+# - the portable zip, unpacked into a folder with a space and non-ASCII letters: pellam.exe on a
+#   simulated bench shows its window; driven by keys it reads the chip and saves an Intel HEX file
+#   that equals what pellam-cli.exe reads from the same bench; Alt+F4 closes it and its settings
+#   land beside it; at the end of the session (WM_QUERYENDSESSION, WM_ENDSESSION) it saves them too;
+# - the installer with /S: the installed pellam.exe starts and keeps its settings in
+#   %APPDATA%\Pellam; the uninstaller with /S removes everything it installed.
+# A screenshot of the window goes to $PELLAM_SCREENSHOT (default build-windows/screenshot.png).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$SECONDS
+source scripts/wine-env.sh
+script_name=ci-wine-window
+version=$(sed -n 's/^project(PellamUSB VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$(realpath "build-windows/pellam-$version-windows-x64.zip" 2>/dev/null) ||
+    fail "no Windows zip: run scripts/windows-build.sh"
+setup=$(realpath "build-windows/pellam-$version-setup.exe")
+screenshot=${PELLAM_SCREENSHOT:-build-windows/screenshot.png}
+for tool in Xvfb xdotool import unzip; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (Debian: xvfb xdotool imagemagick unzip)"
+done
+wine_env "$script_name"
+
+# A display of our own; Xvfb tells it is ready by the socket of its display.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+[ -S "/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start"
+
+# Waits up to 60 s for a visible window of the program; prints its id.
+window_of() {
+    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1 ||
+        fail "no window '$1' appeared"
+}
+# Waits up to 60 s for a file, the sign that the program wrote it.
+wait_for_file() {
+    for _ in $(seq 600); do [ -e "$1" ] && return; sleep 0.1; done
+    fail "$1 was not written"
+}
+# Waits up to 60 s for the program to end; its exit code lands in `code`.
+wait_for_end() {
+    code=0
+    timeout 60 tail --pid="$1" -f /dev/null || fail "the program did not end"
+    wait "$1" || code=$?
+}
+# Waits up to 60 s until the trace in $1 holds more than $2 closed handles: the sign that a
+# device command has released its programmer.
+wait_for_release() {
+    for _ in $(seq 600); do
+        [ "$(grep -c '^close$' "$1")" -gt "$2" ] && return
+        sleep 0.1
+    done
+    fail "the device command did not end: $(tail -n 5 "$1")"
+}
+keys() {
+    xdotool key --delay 100 "$@"
+}
+
+# The portable copy, from the zip, in a folder whose name has a space and a non-ASCII letter.
+portable="$work/Pellam ä"
+unzip -q "$zip" -d "$work/unzipped"
+mv "$work/unzipped/pellam-$version-windows-x64" "$portable"
+for file in pellam.exe pellam-cli.exe README.txt LICENSE.txt examples/bench-spi.ini; do
+    [ -f "$portable/$file" ] || fail "the zip lacks $file"
+done
+cat >"$work/bench.ini" <<'BENCH'
+[unit BRASK-10 0]
+chip = 25C040
+image = chip.bin
+BENCH
+head -c 512 /dev/urandom >"$work/chip.bin"
+(cd "$work" && "$wine" "$portable/pellam-cli.exe" --sim bench.ini read -q -c 25C040 cli.hex) ||
+    fail "pellam-cli.exe could not read the chip"
+
+# The window: chip type 25C040 (row 2) from the settings beside the program, read by keys, saved
+# as Intel HEX through the save dialog.
+printf '[Default]\r\nDevIndex=2\r\n' >"$portable/pellam.ini"
+(cd "$work" && exec "$wine" "$portable/pellam.exe" --lang en --sim bench.ini --trace trace.txt) &
+program=$!
+window=$(window_of "^Pellam USB$")
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+closed=$(grep -c '^close$' "$work/trace.txt" || true)
+keys alt+t r
+wait_for_release "$work/trace.txt" "$closed"
+keys alt+f s
+window_of "Save" >/dev/null
+xdotool type --delay 50 'Z:'"$(printf '%s' "$work" | tr / '\\')"'\window.hex'
+keys Return
+wait_for_file "$work/window.hex"
+cmp "$work/cli.hex" "$work/window.hex" || fail "the window's Intel HEX file differs from pellam-cli's"
+import -window root "$screenshot"
+keys alt+F4
+wait_for_end "$program"
+[ "$code" -eq 0 ] || fail "pellam.exe ended with $code"
+grep -q '^DevIndex=2' "$portable/pellam.ini" || fail "settings not saved beside the program"
+echo "$script_name: the window read the chip and saved it, as pellam-cli does"
+
+# The end of the session: the settings are saved before wine ends the program.
+rm "$portable/pellam.ini"
+(cd "$work" && exec "$wine" "$portable/pellam.exe" --lang en --sim bench.ini) &
+program=$!
+window_of "^Pellam USB$" >/dev/null
+"$wine" wineboot --end-session >/dev/null 2>&1 || true
+wait_for_end "$program"
+grep -q '^DevIndex=1' "$portable/pellam.ini" || fail "settings not saved at the end of the session"
+echo "$script_name: the end of the session saved the settings"
+
+# The installer: silent install, the installed program keeps its settings in the user's folder,
+# silent uninstall removes everything.
+"$wine" "$setup" /S || fail "the installer failed"
+installed="$WINEPREFIX/drive_c/Program Files/Pellam USB"
+for file in pellam.exe pellam-cli.exe README.txt LICENSE.txt uninstall.exe examples/bench-3wire.ini; do
+    [ -f "$installed/$file" ] || fail "the installer did not install $file"
+done
+shortcut=$(find "$WINEPREFIX/drive_c" -name 'Pellam USB.lnk' | head -n1)
+[ -n "$shortcut" ] || fail "no Start-menu entry"
+(cd "$work" && exec "$wine" "$installed/pellam.exe" --sim bench.ini) &
+program=$!
+window=$(window_of "^Pellam USB$")
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+keys alt+F4
+wait_for_end "$program"
+[ ! -e "$installed/pellam.ini" ] || fail "the installed program wrote its settings beside itself"
+[ -n "$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Pellam/pellam.ini')" ] ||
+    fail "the installed program's settings are not in %APPDATA%\\Pellam"
+"$wine" "$installed/uninstall.exe" /S || fail "the uninstaller failed"
+# The uninstaller runs from a copy of itself and returns at once: its sign is the folder going.
+for _ in $(seq 600); do [ -e "$installed" ] || break; sleep 0.1; done
+[ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed")"
+[ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
+echo "$script_name: installed, started and uninstalled"
+echo "$script_name: passed in $((SECONDS - started)) s"
