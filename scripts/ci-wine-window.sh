@@ -87,11 +87,12 @@ keys alt+t r
 wait_for_release "$work/trace.txt" "$closed"
 keys alt+f s
 window_of "Save" >/dev/null
+keys ctrl+a
 xdotool type --delay 50 'Z:'"$(printf '%s' "$work" | tr / '\\')"'\window.hex'
 keys Return
 wait_for_file "$work/window.hex"
 cmp "$work/cli.hex" "$work/window.hex" || fail "the window's Intel HEX file differs from pellam-cli's"
-import -window root "$screenshot"
+import -window "$window" "$screenshot"
 keys alt+F4
 wait_for_end "$program"
 [ "$code" -eq 0 ] || fail "pellam.exe ended with $code"
@@ -117,6 +118,8 @@ for file in pellam.exe pellam-cli.exe README.txt LICENSE.txt uninstall.exe examp
 done
 shortcut=$(find "$WINEPREFIX/drive_c" -name 'Pellam USB.lnk' | head -n1)
 [ -n "$shortcut" ] || fail "no Start-menu entry"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\PellamUSB'
+"$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "no entry among the installed programs"
 (cd "$work" && exec "$wine" "$installed/pellam.exe" --sim bench.ini) &
 program=$!
 window=$(window_of "^Pellam USB$")
@@ -131,5 +134,6 @@ wait_for_end "$program"
 for _ in $(seq 600); do [ -e "$installed" ] || break; sleep 0.1; done
 [ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed")"
 [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
+! "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its registry entry"
 echo "$script_name: installed, started and uninstalled"
 echo "$script_name: passed in $((SECONDS - started)) s"

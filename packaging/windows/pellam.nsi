@@ -2,11 +2,11 @@
 ; Program Files, a Start-menu entry, and an uninstaller that removes exactly what was installed
 ; (the user's settings in %APPDATA%\Pellam stay). `/S` installs and uninstalls silently.
 ; makensis -DVERSION=... -DSTAGE=<folder of cmake --install> -DOUTFILE=... -DICON=... pellam.nsi
-Unicode true
+; A 64-bit installer for the 64-bit programs: it cannot start where they could not run.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !define PRODUCT "Pellam USB"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\PellamUSB"
@@ -36,10 +36,6 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 !insertmacro MUI_LANGUAGE "Japanese"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "${PRODUCT} needs 64-bit Windows."
-        Abort
-    ${EndIf}
     SetRegView 64
     SetShellVarContext all
 FunctionEnd
