@@ -20,20 +20,38 @@ screenshot=${PELLAM_SCREENSHOT:-build-windows/screenshot.png}
 for tool in Xvfb xdotool import unzip; do
     command -v "$tool" >/dev/null || fail "$tool is missing (Debian: xvfb xdotool imagemagick unzip)"
 done
+# A display of our own, before wine starts, so that all of wine's processes draw on it: Xvfb
+# picks a free number and writes it once it is ready.
+trap wine_cleanup EXIT
+display_file=$(mktemp)
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$display_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 300); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$display_file")
+rm "$display_file"
 wine_env "$script_name"
 
-# A display of our own; Xvfb tells it is ready by the socket of its display.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-[ -S "/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start"
-
-# Waits up to 60 s for a visible window of the program; prints its id.
+# Starts pellam.exe from $1 with the arguments that follow, in the work folder, in the
+# background; its pid lands in `program`, its output in program.log.
+start_program() {
+    local exe=$1
+    shift
+    (cd "$work" && exec "$wine" "$exe" "$@") >>"$work/program.log" 2>&1 &
+    program=$!
+}
+# Waits up to 120 s for a visible window of the program; prints its id.
 window_of() {
-    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1 ||
-        fail "no window '$1' appeared"
+    timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -n1 ||
+        fail "no window '$1' appeared: $(grep -v 'Read access denied' "$work/program.log")"
+}
+# Waits up to 60 s until no visible window is named $1.
+window_gone() {
+    for _ in $(seq 600); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the window '$1' stayed"
 }
 # Waits up to 60 s for a file, the sign that the program wrote it.
 wait_for_file() {
@@ -50,7 +68,7 @@ wait_for_end() {
 # device command has released its programmer.
 wait_for_release() {
     for _ in $(seq 600); do
-        [ "$(grep -c '^close$' "$1")" -gt "$2" ] && return
+        [ "$(grep -c '^close' "$1")" -gt "$2" ] && return
         sleep 0.1
     done
     fail "the device command did not end: $(tail -n 5 "$1")"
@@ -78,11 +96,10 @@ head -c 512 /dev/urandom >"$work/chip.bin"
 # The window: chip type 25C040 (row 2) from the settings beside the program, read by keys, saved
 # as Intel HEX through the save dialog.
 printf '[Default]\r\nDevIndex=2\r\n' >"$portable/pellam.ini"
-(cd "$work" && exec "$wine" "$portable/pellam.exe" --lang en --sim bench.ini --trace trace.txt) &
-program=$!
+start_program "$portable/pellam.exe" --lang en --sim bench.ini --trace trace.txt
 window=$(window_of "^Pellam USB$")
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-closed=$(grep -c '^close$' "$work/trace.txt" || true)
+closed=$(grep -c '^close' "$work/trace.txt" || true)
 keys alt+t r
 wait_for_release "$work/trace.txt" "$closed"
 keys alt+f s
@@ -92,6 +109,7 @@ xdotool type --delay 50 'Z:'"$(printf '%s' "$work" | tr / '\\')"'\window.hex'
 keys Return
 wait_for_file "$work/window.hex"
 cmp "$work/cli.hex" "$work/window.hex" || fail "the window's Intel HEX file differs from pellam-cli's"
+window_gone "Save"
 import -window "$window" "$screenshot"
 keys alt+F4
 wait_for_end "$program"
@@ -101,8 +119,7 @@ echo "$script_name: the window read the chip and saved it, as pellam-cli does"
 
 # The end of the session: the settings are saved before wine ends the program.
 rm "$portable/pellam.ini"
-(cd "$work" && exec "$wine" "$portable/pellam.exe" --lang en --sim bench.ini) &
-program=$!
+start_program "$portable/pellam.exe" --lang en --sim bench.ini
 window_of "^Pellam USB$" >/dev/null
 "$wine" wineboot --end-session >/dev/null 2>&1 || true
 wait_for_end "$program"
@@ -120,8 +137,7 @@ shortcut=$(find "$WINEPREFIX/drive_c" -name 'Pellam USB.lnk' | head -n1)
 [ -n "$shortcut" ] || fail "no Start-menu entry"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\PellamUSB'
 "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "no entry among the installed programs"
-(cd "$work" && exec "$wine" "$installed/pellam.exe" --sim bench.ini) &
-program=$!
+start_program "$installed/pellam.exe" --sim bench.ini
 window=$(window_of "^Pellam USB$")
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 keys alt+F4

@@ -17,7 +17,7 @@ wine_env() {
 wine_cleanup() {
     [ -z "${wineserver:-}" ] || "$wineserver" -k 2>/dev/null || true
     [ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
+    [ -z "${work:-}" ] || rm -rf "$work"
 }
 
 fail() {
