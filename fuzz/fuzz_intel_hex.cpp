@@ -32,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     const pellam::LoadResult result = pellam::ParseIntelHex(text, buffer.data(), size);
     FUZZ_CHECK(result != pellam::LoadResult::ExcessLeftOut);
     // Only a text that reads whole changes the buffer, and never beyond the active range.
-    const auto firstChanged = std::find_if(buffer.begin(), buffer.end(),
-                                           [](std::uint8_t byte) { return byte != kUntouched; });
-    FUZZ_CHECK(result == pellam::LoadResult::Loaded || firstChanged == buffer.end());
-    FUZZ_CHECK(firstChanged - buffer.begin() <= size || firstChanged == buffer.end());
+    FUZZ_CHECK(result == pellam::LoadResult::Loaded ||
+               std::all_of(buffer.begin(), buffer.end(),
+                           [](std::uint8_t byte) { return byte == kUntouched; }));
     FUZZ_CHECK(std::all_of(buffer.begin() + size, buffer.end(),
                            [](std::uint8_t byte) { return byte == kUntouched; }));
 

@@ -65,7 +65,7 @@ void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* d
 
 struct HexReadState {
     std::vector<std::uint8_t> image;  // the active range, taken only when the whole text reads
-    std::vector<bool> named;          // bytes a record has given a value
+    std::vector<std::uint8_t> named;  // 1 for the bytes a record has given a value
     std::int64_t base = 0;            // from the last segment or linear address record
     bool anyData = false;
     bool beyondRange = false;
@@ -106,7 +106,9 @@ bool ReadRecord(std::string_view line, HexReadState& state) {
     std::array<std::uint8_t, kMaxDataBytes + 5> bytes;
     unsigned sum = 0;
     for (int i = 0; i < byteCount; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(*ParseHexField(digits.substr(2 * i), 2));
+        bytes[i] =
+            static_cast<std::uint8_t>(kHexValue[static_cast<unsigned char>(digits[2 * i])] << 4 |
+                                      kHexValue[static_cast<unsigned char>(digits[2 * i + 1])]);
         sum += bytes[i];
     }
     if ((sum & 0xFF) != 0) {
@@ -128,7 +130,7 @@ bool ReadRecord(std::string_view line, HexReadState& state) {
                     return false;
                 }
                 state.image[address] = data[i];
-                state.named[address] = true;
+                state.named[address] = 1;
             }
             break;
         }
@@ -204,10 +206,13 @@ LoadResult ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size) 
         text.remove_suffix(1);
     }
     HexReadState state{std::vector<std::uint8_t>(buffer, buffer + activeSize),
-                       std::vector<bool>(activeSize)};
+                       std::vector<std::uint8_t>(activeSize)};
     std::size_t lineStart = 0;
     while (lineStart < text.size() && !state.ended) {
-        const std::size_t lineEnd = std::min(text.find_first_of("\r\n", lineStart), text.size());
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') {
+            ++lineEnd;
+        }
         const std::string_view line = TrimBlanks(text.substr(lineStart, lineEnd - lineStart));
         if (!line.empty() && !ReadRecord(line, state)) {
             return LoadResult::Failed;
