@@ -60,8 +60,23 @@ protected:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(name))});
         const QPoint inside = window->Grid->geometry().center();
-        QDropEvent event(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &event);
+        QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+    }
+    // The window as the program creates and shows it; the box of a failed start-up file takes the
+    // activation, so none is waited for.
+    void show(std::vector<std::string> arguments, QObject* eventFilter = nullptr) {
+        MainFormSetup setup;
+        setup.arguments = std::move(arguments);
+        setup.settingsPath = settingsPath();
+        setup.executableFolder = folder.path().toStdString();
+        window = std::make_unique<TMainForm>(tracer, bench.clock(), std::move(setup));
+        if (eventFilter) {
+            window->installEventFilter(eventFilter);
+        }
+        window->show();
     }
     bool imageIs(std::uint8_t byte) const {
         const std::vector<std::uint8_t> bytes = image(256);
@@ -99,7 +114,7 @@ TEST_F(FileLoadingTest, StartupImageThatCannotBeLoadedShowsMessage0) {
         SCOPED_TRACE(c.what);
         writeFile(settingsPath(), c.settings);
         watcher.messages.clear();
-        start(c.arguments);
+        show(c.arguments);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
         EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
         EXPECT_TRUE(window->isVisible());
@@ -112,14 +127,8 @@ TEST_F(FileLoadingTest, StartupImageThatCannotBeLoadedShowsMessage0) {
 // failed start-up file once it is shown, over an image the file left alone.
 TEST_F(FileLoadingTest, StartupErrorIsShownWithoutActivation) {
     writeFile(path("bad.hex"), ":0400000001020304F2\r\n:0100040005FB\r\n:00000001FF\r\n");
-    MainFormSetup setup;
-    setup.arguments = {path("bad.hex")};
-    setup.settingsPath = settingsPath();
-    setup.executableFolder = folder.path().toStdString();
-    window = std::make_unique<TMainForm>(tracer, bench.clock(), std::move(setup));
     NoActivation noActivation;
-    window->installEventFilter(&noActivation);
-    window->show();
+    show({path("bad.hex")}, &noActivation);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
     EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
     EXPECT_FALSE(window->Activated);
@@ -188,8 +197,9 @@ TEST_F(FileLoadingTest, SaveTypeGivesTheExtensionAndTheExtensionTheFormat) {
             ASSERT_NE(dialog, nullptr);
             auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
             ASSERT_NE(types, nullptr);
-            types->setCurrentIndex(c.type);
+            types->setCurrentIndex(c.type);  // as a click on the entry would
             emit types->activated(c.type);
+            emit types->textActivated(types->currentText());
             dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(typed));
             static_cast<QDialog*>(dialog)->accept();
         };
