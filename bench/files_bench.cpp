@@ -43,7 +43,8 @@ void LoadIntelHex(benchmark::State& state) {
     WriteIntelHex(path, image.data(), kDataBufferSize);
     DataBuffer loaded{};
     for (auto _ : state) {
-        if (!ReadIntelHex(path, loaded.data(), kDataBufferSize) || loaded != image) {
+        if (ReadIntelHex(path, loaded.data(), kDataBufferSize) != LoadResult::Loaded ||
+            loaded != image) {
             state.SkipWithError("load failed");
             break;
         }

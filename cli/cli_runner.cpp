@@ -77,16 +77,14 @@ int ListChips() {
 int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     auto image = std::make_unique<DataBuffer>();
     std::string error;
-    if (!LoadImage(options.file, UseIntelHex(FileFormat::ByExtension, options.file), chipRow, texts,
-                   *image, error)) {
+    if (!LoadImage(options.file, chipRow, texts, *image, error)) {
         PrintError(error);
         return kExitFileError;
     }
     if (gInterrupted) {
         return kExitInterrupted;
     }
-    if (!SaveImage(options.outputFile, UseIntelHex(options.format, options.outputFile), chipRow,
-                   *image)) {
+    if (!SaveImage(options.outputFile, chipRow, *image)) {
         PrintWriteError(texts, options.outputFile, errno);
         return kExitFileError;
     }
@@ -202,8 +200,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
     std::string error;
     if (TakesImage(options.command) &&
-        !LoadImage(options.file, UseIntelHex(options.format, options.file), job.chipRow, job.texts,
-                   job.image, error)) {
+        !LoadImage(options.file, job.chipRow, job.texts, job.image, error)) {
         PrintError(error);
         return kExitFileError;
     }
@@ -261,6 +258,10 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return ListChips();
     }
     std::string error;
+    if (!FormatAgrees(options, error)) {
+        PrintError(error);
+        return kExitUsage;
+    }
     int chipRow = FindChipRow(options.chip);
     if (chipRow < 0) {
         PrintError("unknown chip type " + options.chip + " (see: pellam-cli chips)");

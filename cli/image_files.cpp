@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <memory>
 
 #include "catalogue/catalogue.h"
-#include "data/binary_file.h"
 #include "data/data_file.h"
 #include "data/file_names.h"
-#include "data/intel_hex.h"
 #include "ui/messages.h"
 
 namespace pellam {
@@ -36,53 +33,56 @@ std::string FileNamePart(const std::string& unitName) {
 
 }  // namespace
 
-bool UseIntelHex(FileFormat format, const std::string& name) {
-    switch (format) {
-        case FileFormat::IntelHex:
-            return true;
-        case FileFormat::Binary:
-            return false;
+// The name alone tells a file's format when it is read again, so a --format against it would
+// leave a file that reads as the wrong image.
+bool FormatAgrees(const CliOptions& options, std::string& error) {
+    const std::string& name =
+        options.command == CliCommand::Convert ? options.outputFile : options.file;
+    const bool intelHex = IsIntelHexName(name);
+    switch (options.format) {
         case FileFormat::ByExtension:
+            return true;
+        case FileFormat::IntelHex:
+            if (intelHex) {
+                return true;
+            }
+            break;
+        case FileFormat::Binary:
+            if (!intelHex) {
+                return true;
+            }
             break;
     }
-    std::string extension(FileExtension(name));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".hex";
+    error = "--format " + std::string(intelHex ? "bin" : "hex") + " does not match " + name +
+            ": the extension gives the format (.hex Intel HEX, any other binary)";
+    return false;
 }
 
 // Data beyond the chip is refused rather than dropped: a conversion would lose it, and a write
-// or verify would report success for a file that does not fit.
-bool LoadImage(const std::string& name, bool intelHex, int chipRow, const MessageTexts& texts,
-               DataBuffer& image, std::string& error) {
-    const int size = ChipAt(chipRow).size;
+// or verify would report success for a file that does not fit. A file without data is no image:
+// writing it would only erase the chip.
+bool LoadImage(const std::string& name, int chipRow, const MessageTexts& texts, DataBuffer& image,
+               std::string& error) {
     image.fill(kErasedByte);
-    if (intelHex) {
-        if (ReadIntelHex(name, image.data(), size)) {
+    switch (LoadDataFile(name, image.data(), ChipAt(chipRow).size)) {
+        case LoadResult::Loaded:
             return true;
-        }
-        auto whole = std::make_unique<DataBuffer>();
-        error = ReadIntelHex(name, whole->data(), kDataBufferSize)
-                    ? TooLarge(name, chipRow)
-                    : texts.MessageText(kFileReadError) + " " + name;
-        return false;
-    }
-    switch (ReadBinaryFile(name, image.data(), size)) {
         case LoadResult::Failed:
             error = texts.MessageText(kFileReadError) + " " + name;
             return false;
-        case LoadResult::ExcessLeftOut:
-            error = TooLarge(name, chipRow);
+        case LoadResult::NoData:
+            error = texts.MessageText(kFileReadError) + " " + name + "\nThe file holds no data.";
             return false;
-        case LoadResult::Loaded:
+        case LoadResult::BeyondRange:
+        case LoadResult::ExcessLeftOut:
             break;
     }
-    return true;
+    error = TooLarge(name, chipRow);
+    return false;
 }
 
-bool SaveImage(const std::string& name, bool intelHex, int chipRow, const DataBuffer& image) {
-    return SaveDataFile(name, intelHex ? kIntelHexFileType : kBinaryFileType, image.data(),
-                        ChipAt(chipRow).size);
+bool SaveImage(const std::string& name, int chipRow, const DataBuffer& image) {
+    return SaveDataFile(name, image.data(), ChipAt(chipRow).size);
 }
 
 std::vector<std::string> GangOutputNames(const std::string& name,

@@ -1,4 +1,4 @@
-// The image files pellam-cli reads and writes, in the format the extension or --format names.
+// The image files pellam-cli reads and writes, in the format their extension names.
 #pragma once
 
 #include <string>
@@ -11,16 +11,17 @@ namespace pellam {
 
 class MessageTexts;
 
-// Intel HEX when --format says so, else by the ".hex" extension in any letter case.
-bool UseIntelHex(FileFormat format, const std::string& name);
+// False, with the line to print, when --format names the other format than the extension of the
+// file it is for (the output of convert, else the command's file).
+bool FormatAgrees(const CliOptions& options, std::string& error);
 
 // Fills image with 0xFF and then the file's data for the chip of chipRow. False, with the line
-// to print, when the file cannot be read or holds data beyond the chip.
-bool LoadImage(const std::string& name, bool intelHex, int chipRow, const MessageTexts& texts,
-               DataBuffer& image, std::string& error);
+// to print, when the file cannot be read, is damaged, holds no data or holds data beyond the chip.
+bool LoadImage(const std::string& name, int chipRow, const MessageTexts& texts, DataBuffer& image,
+               std::string& error);
 
 // Replaces the file as a whole with the chip's bytes of image, or leaves it as it was.
-bool SaveImage(const std::string& name, bool intelHex, int chipRow, const DataBuffer& image);
+bool SaveImage(const std::string& name, int chipRow, const DataBuffer& image);
 
 // The output file of each unit of a gang read: "out.bin" becomes "out-LINE-A.bin". Characters
 // that do not belong in a file name are replaced, and units that share a name get their index

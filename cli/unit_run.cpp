@@ -119,8 +119,7 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
     }
     // Only a complete read reaches the file, so a failed or interrupted one leaves none behind.
     if (command == CliCommand::Read && outcome == CommandOutcome::Done && !gInterrupted) {
-        if (!SaveImage(unit.outputFile, UseIntelHex(job.options.format, unit.outputFile),
-                       job.chipRow, buffer)) {
+        if (!SaveImage(unit.outputFile, job.chipRow, buffer)) {
             PrintWriteError(job.texts, unit.outputFile, errno);
             report.code = kExitFileError;
             report.result = ExitWord(kExitFileError);

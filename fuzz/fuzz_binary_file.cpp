@@ -1,6 +1,6 @@
 // The binary loader's size checks: for any file and any active size, the first bytes are loaded,
-// the rest of the range is erased, nothing beyond the range is touched, and a file longer than
-// the range is told apart from one that fits.
+// the rest of the range is erased, nothing beyond the range is touched, a file longer than the
+// range is told apart from one that fits, and an empty file loads nothing.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -34,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
 
     std::vector<std::uint8_t> buffer(activeSize + kGuard, kUntouched);
     const pellam::LoadResult result = pellam::LoadDataFile(path, buffer.data(), size);
+    if (fileSize == 0) {
+        // No data is no image: nothing loaded, not an erased range.
+        FUZZ_CHECK(result == pellam::LoadResult::NoData);
+        FUZZ_CHECK(std::all_of(buffer.begin(), buffer.end(),
+                               [](std::uint8_t byte) { return byte == kUntouched; }));
+        return 0;
+    }
     FUZZ_CHECK(result == (fileSize > activeSize ? pellam::LoadResult::ExcessLeftOut
                                                 : pellam::LoadResult::Loaded));
     const std::size_t loaded = std::min(fileSize, activeSize);

@@ -1,5 +1,5 @@
-// The Intel HEX reader over any text: it stores only inside the active range, and an image it
-// writes reads back whole and unchanged.
+// The Intel HEX reader over any text: it stores only inside the active range and only when the
+// whole text reads, and an image it writes reads back whole and unchanged.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -29,14 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     const std::string_view text(reinterpret_cast<const char*>(data + 1), length - 1);
 
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size + kGuard), kUntouched);
-    pellam::ParseIntelHex(text, buffer.data(), size);
+    const pellam::LoadResult result = pellam::ParseIntelHex(text, buffer.data(), size);
+    FUZZ_CHECK(result != pellam::LoadResult::ExcessLeftOut);
+    // Only a text that reads whole changes the buffer, and never beyond the active range.
+    FUZZ_CHECK(result == pellam::LoadResult::Loaded ||
+               std::all_of(buffer.begin(), buffer.end(),
+                           [](std::uint8_t byte) { return byte == kUntouched; }));
     FUZZ_CHECK(std::all_of(buffer.begin() + size, buffer.end(),
                            [](std::uint8_t byte) { return byte == kUntouched; }));
 
     // Whatever was read, written out and read back into a different background, is the same.
     const std::string written = pellam::FormatIntelHex(buffer.data(), size);
     std::vector<std::uint8_t> readBack(static_cast<std::size_t>(size), 0x00);
-    FUZZ_CHECK(pellam::ParseIntelHex(written, readBack.data(), size));
+    FUZZ_CHECK(pellam::ParseIntelHex(written, readBack.data(), size) ==
+               (size > 0 ? pellam::LoadResult::Loaded : pellam::LoadResult::NoData));
     FUZZ_CHECK(std::equal(readBack.begin(), readBack.end(), buffer.begin()));
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/binary_file.h"
 #include "data/data_buffer.h"
+#include "data/load_result.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "ui/ports.h"
@@ -118,6 +118,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -150,7 +151,7 @@ private:
     int activeSize() const;
     void refreshView();
     void showMessage(int messageId);
-    LoadResult loadImageFile(const std::string& name);
+    LoadResult loadImageFile(const std::string& name, bool eraseFirst);
 
     void RefreshProgrammerList();
     void BRASKTYPEChange(int index);
@@ -174,7 +175,7 @@ private:
     Clock& clock_;
     const MainFormSetup setup_;
     bool HelpRequested = false;
-    bool StartupFileFailed = false;  // told at the first activation
+    bool StartupFileFailed = false;  // told once the window is shown
     std::string StartupFileName;
     std::unique_ptr<pellam::DataBuffer> DataBuffer_;
     std::unique_ptr<GuiFrontEnd> frontEnd_;

@@ -38,6 +38,9 @@ constexpr FileType kSaveTypes[] = {
     {QT_TRANSLATE_NOOP("pellam::TMainForm", "インテルHEXフォーマット(*.HEX)"), "*.hex"},
     {QT_TRANSLATE_NOOP("pellam::TMainForm", "バイナリデータ(*.bin)"), "*.bin"},
 };
+// The extension a name typed without one gets, by the save dialog's type: the name then tells
+// the format the file is written in, and read again in.
+constexpr const char* kSaveSuffixes[] = {"HEX", "bin"};
 
 QString Description(const FileType& type) {
     return TMainForm::tr(type.description);
@@ -55,8 +58,8 @@ QStringList NameFilters(const FileType (&types)[n]) {
     return filters;
 }
 
-// The chosen type counted from 1, as the image writers take it. The dialog names it by its
-// description alone, since it hides the patterns.
+// The chosen type counted from 1. The dialog names it by its description alone, since it hides
+// the patterns.
 template <std::size_t n>
 int ChosenType(const QFileDialog& dialog, const FileType (&types)[n]) {
     const QString chosen = dialog.selectedNameFilter();
@@ -119,8 +122,12 @@ void TMainForm::buildFileDialogs() {
     FSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     FSaveDlg->setFileMode(QFileDialog::AnyFile);
     FSaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
-    FSaveDlg->setDefaultSuffix(QStringLiteral("HEX"));
+    FSaveDlg->setDefaultSuffix(QString::fromLatin1(kSaveSuffixes[0]));
     FSaveDlg->selectFile(QStringLiteral("default.hex"));
+    connect(FSaveDlg, &QFileDialog::filterSelected, this, [this] {
+        FSaveDlg->setDefaultSuffix(
+            QString::fromLatin1(kSaveSuffixes[ChosenType(*FSaveDlg, kSaveTypes) - 1]));
+    });
 }
 
 void TMainForm::showMessage(int messageId) {
@@ -141,16 +148,24 @@ void TMainForm::mnOpenClick() {
         refreshView();
         return;
     }
-    DataBuffer_->fill(kErasedByte);
-    if (loadImageFile(name.toStdString()) == LoadResult::Failed) {
+    if (!Loaded(loadImageFile(name.toStdString(), true))) {
         showMessage(kFileReadError);
     }
 }
 
-// Over the image as it is, leaving failures to the caller. The status line tells when the file
-// held more than the chip, and is cleared otherwise so it never speaks of an earlier file.
-LoadResult TMainForm::loadImageFile(const std::string& name) {
-    const LoadResult result = LoadDataFile(name, DataBuffer_->data(), activeSize());
+// Read into a copy of the image (erased first for Open, as Clear would), which becomes the image
+// only when the whole file loaded: a damaged file leaves the image as it was. Failures are left to
+// the caller. The status line tells when the file held more than the chip, and is cleared
+// otherwise so it never speaks of an earlier file.
+LoadResult TMainForm::loadImageFile(const std::string& name, bool eraseFirst) {
+    auto loaded = std::make_unique<DataBuffer>(*DataBuffer_);
+    if (eraseFirst) {
+        loaded->fill(kErasedByte);  // all of it, beyond the chip's size too
+    }
+    const LoadResult result = LoadDataFile(name, loaded->data(), activeSize());
+    if (Loaded(result)) {
+        *DataBuffer_ = *loaded;
+    }
     frontEnd_->SetStatusText(result == LoadResult::ExcessLeftOut
                                  ? session_->texts.ExcessLeftOutText(activeSize())
                                  : std::string());
@@ -167,8 +182,7 @@ void TMainForm::mnSaveClick() {
     }
     const QString name = FSaveDlg->selectedFiles().first();
     FSaveDlg->selectFile(name);
-    const int fileType = ChosenType(*FSaveDlg, kSaveTypes);
-    if (!SaveDataFile(name.toStdString(), fileType, DataBuffer_->data(), activeSize())) {
+    if (!SaveDataFile(name.toStdString(), DataBuffer_->data(), activeSize())) {
         showMessage(kFileWriteError);
     }
     refreshView();

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 #include "AboutFrm.h"
@@ -45,7 +46,7 @@ void TMainForm::FormCreate() {
         StartupFileName = commandLine.fileName;
     }
     if (!StartupFileName.empty()) {
-        StartupFileFailed = loadImageFile(StartupFileName) == LoadResult::Failed;
+        StartupFileFailed = !Loaded(loadImageFile(StartupFileName, false));
     }
     setAcceptDrops(true);
 }
@@ -123,14 +124,20 @@ bool TMainForm::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TMainForm::FormActivate() {
-    Activated = true;
-    applySizeLimits();
+// A start-up file that did not load is told as soon as the window is up, so the box stands over
+// it: a window that is never activated (no window manager, focus kept elsewhere) tells it too.
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
     if (StartupFileFailed) {
-        // Told once the window is up, so the box stands over it.
+        StartupFileFailed = false;
         QMetaObject::invokeMethod(
             this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
     }
+}
+
+void TMainForm::FormActivate() {
+    Activated = true;
+    applySizeLimits();
     if (HelpRequested) {
         // Shown once the activation has been handled, as designed: "2.00".
         QMetaObject::invokeMethod(
@@ -182,11 +189,16 @@ void TMainForm::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    // Only the first file counts; a failed load shows nothing. A typed value counts as part of
-    // the image the file is loaded over.
+    // Only the first file counts. A typed value counts as part of the image the file is loaded
+    // over.
     Grid->commitEdit();
-    loadImageFile(urls.first().toLocalFile().toStdString());
+    const bool loaded = Loaded(loadImageFile(urls.first().toLocalFile().toStdString(), false));
     Editor->history().record(ImageStep::FileDropped);
+    if (!loaded) {
+        // After the drop, so the program that dragged the file is not held by the box.
+        QMetaObject::invokeMethod(
+            this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
+    }
 }
 
 bool TMainForm::commandRunning() const {

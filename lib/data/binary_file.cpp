@@ -15,6 +15,9 @@ LoadResult ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int siz
     if (!contents) {
         return LoadResult::Failed;
     }
+    if (contents->empty()) {
+        return LoadResult::NoData;  // writing it would only erase the chip
+    }
     const std::size_t used = std::min(contents->size(), activeSize);
     std::fill(buffer, buffer + activeSize, kErasedByte);
     std::copy_n(contents->begin(), used, buffer);

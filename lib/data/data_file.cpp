@@ -8,9 +8,7 @@
 
 namespace pellam {
 
-namespace {
-
-bool HasHexExtension(const std::string& name) {
+bool IsIntelHexName(const std::string& name) {
     const std::string_view extension = FileExtension(name);
     constexpr std::string_view kHex = ".hex";
     return extension.size() == kHex.size() &&
@@ -19,18 +17,16 @@ bool HasHexExtension(const std::string& name) {
            });
 }
 
-}  // namespace
-
 LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size) {
-    if (HasHexExtension(name)) {
-        return ReadIntelHex(name, buffer, size) ? LoadResult::Loaded : LoadResult::Failed;
+    if (IsIntelHexName(name)) {
+        return ReadIntelHex(name, buffer, size);
     }
     return ReadBinaryFile(name, buffer, size);
 }
 
-bool SaveDataFile(const std::string& name, int fileType, const std::uint8_t* buffer, int size) {
-    return fileType == kBinaryFileType ? WriteBinaryFile(name, buffer, size)
-                                       : WriteIntelHex(name, buffer, size);
+bool SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size) {
+    return IsIntelHexName(name) ? WriteIntelHex(name, buffer, size)
+                                : WriteBinaryFile(name, buffer, size);
 }
 
 }  // namespace pellam

@@ -1,4 +1,5 @@
-// Choosing the file format: by extension when loading, by the save dialog's file type when saving.
+// Choosing the file format: by the name's extension, when loading and saving alike, so that a
+// file's name always tells how to read it.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +9,15 @@
 
 namespace pellam {
 
-// The save dialog's file types (its filter index).
-inline constexpr int kIntelHexFileType = 1;
-inline constexpr int kBinaryFileType = 2;
+// ".hex" in any letter case names Intel HEX; any other extension, or none, binary.
+bool IsIntelHexName(const std::string& name);
 
-// ".hex" in any letter case reads Intel HEX; any other extension, or none, reads binary. Only a
-// regular file is read: a pipe or a device fails before any read, since reading one could wait
-// for ever or never end.
+// Reads the file in the format its name gives into buffer[0, size), which changes only when the
+// result is Loaded or ExcessLeftOut. Only a regular file is read: a pipe or a device fails before
+// any read, since reading one could wait for ever or never end.
 LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size);
 
-// kBinaryFileType writes binary; any other type Intel HEX, whatever the name's extension.
-bool SaveDataFile(const std::string& name, int fileType, const std::uint8_t* buffer, int size);
+// Writes buffer[0, size) in the format the name gives.
+bool SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size);
 
 }  // namespace pellam

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "data/file_io.h"
 
@@ -16,10 +17,12 @@ enum RecordType {
     kLinearAddressRecord = 0x04,
 };
 
-// A line is read in pieces of this many characters: the longest record the format allows, 255
-// data bytes with its mark, fields and checksum. A longer record cannot be complete.
+// The longest record the format allows: 255 data bytes with its mark, fields and checksum.
 constexpr int kMaxDataBytes = 255;
-constexpr std::size_t kPieceLength = 1 + 2 * (4 + kMaxDataBytes + 1);
+constexpr std::size_t kMaxRecordLength = 1 + 2 * (4 + kMaxDataBytes + 1);
+// Set aside around the records: what editors on other systems add to a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kEndOfFileMark = '\x1A';  // Ctrl-Z
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
@@ -38,7 +41,7 @@ constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
 constexpr std::array<std::int8_t, 256> kHexValue = MakeHexValueTable();
 
 void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* data, int count) {
-    char line[kPieceLength + 2];
+    char line[kMaxRecordLength + 2];
     char* out = line;
     unsigned sum = 0;
     auto put = [&](unsigned value) {
@@ -61,50 +64,73 @@ void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* d
 }
 
 struct HexReadState {
-    std::uint8_t* buffer;
-    int size;
-    std::int64_t base = 0;  // from the last segment or linear address record
-    bool damaged = false;
-    bool outOfRange = false;
+    std::vector<std::uint8_t> image;  // the active range, taken only when the whole text reads
+    std::vector<std::uint8_t> named;  // 1 for the bytes a record has given a value
+    std::int64_t base = 0;            // from the last segment or linear address record
+    bool anyData = false;
+    bool beyondRange = false;
     bool ended = false;
 };
 
-// A piece beginning with ":". A record whose fields do not all lie in the piece as hex digits
-// counts as damaged and is not used; a wrong checksum alone still lets its data be stored.
-void ReadRecord(std::string_view piece, HexReadState& state) {
-    const std::optional<int> count = ParseHexField(piece.substr(1), 2);
-    if (!count) {
-        state.damaged = true;
-        return;
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsHexDigit(char c) {
+    return kHexValue[static_cast<unsigned char>(c)] >= 0;
+}
+
+std::string_view TrimBlanks(std::string_view line) {
+    while (!line.empty() && IsBlank(line.front())) {
+        line.remove_prefix(1);
     }
-    std::array<std::uint8_t, kMaxDataBytes + 5>
-        bytes;  // count, offset high, offset low, type, data, sum
-    const int byteCount = *count + 5;
+    while (!line.empty() && IsBlank(line.back())) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+// A line that must be exactly one record. False when it is not, or the record is damaged: a text
+// that is no image must never load as one, so nothing is guessed or skipped.
+bool ReadRecord(std::string_view line, HexReadState& state) {
+    const std::string_view digits = line.substr(1);
+    if (line.front() != ':' || digits.size() < 10 || digits.size() % 2 != 0 ||
+        !std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
+        return false;
+    }
+    const int count = *ParseHexField(digits, 2);
+    const int byteCount = count + 5;  // count, offset high, offset low, type, data, sum
+    if (digits.size() != 2 * static_cast<std::size_t>(byteCount)) {
+        return false;  // cut short, or more on the line, such as a second record
+    }
+    std::array<std::uint8_t, kMaxDataBytes + 5> bytes;
     unsigned sum = 0;
     for (int i = 0; i < byteCount; ++i) {
-        // A field cut off by the end of the piece reads as no number, so a short record stops
-        // here without looking past the line.
-        const std::optional<int> value = ParseHexField(piece.substr(1 + 2 * i), 2);
-        if (!value) {
-            state.damaged = true;
-            return;
-        }
-        bytes[i] = static_cast<std::uint8_t>(*value);
+        bytes[i] =
+            static_cast<std::uint8_t>(kHexValue[static_cast<unsigned char>(digits[2 * i])] << 4 |
+                                      kHexValue[static_cast<unsigned char>(digits[2 * i + 1])]);
         sum += bytes[i];
     }
     if ((sum & 0xFF) != 0) {
-        state.damaged = true;
+        return false;
     }
     const std::uint8_t* data = bytes.data() + 4;
     switch (bytes[3]) {
         case kDataRecord: {
             const std::int64_t first = state.base + (bytes[1] << 8 | bytes[2]);
-            for (int i = 0; i < *count; ++i) {
-                if (first + i < state.size) {
-                    state.buffer[first + i] = data[i];
-                } else {
-                    state.outOfRange = true;
+            for (int i = 0; i < count; ++i) {
+                state.anyData = true;
+                const std::int64_t address = first + i;
+                if (address >= static_cast<std::int64_t>(state.image.size())) {
+                    state.beyondRange = true;
+                    continue;
                 }
+                // Records that overlap may repeat a byte, never change it: which one was meant?
+                if (state.named[address] && state.image[address] != data[i]) {
+                    return false;
+                }
+                state.image[address] = data[i];
+                state.named[address] = 1;
             }
             break;
         }
@@ -113,9 +139,8 @@ void ReadRecord(std::string_view piece, HexReadState& state) {
             break;
         case kSegmentRecord:
         case kLinearAddressRecord: {
-            if (*count < 2) {
-                state.damaged = true;
-                break;
+            if (count != 2) {
+                return false;
             }
             const std::int64_t value = data[0] << 8 | data[1];
             state.base = bytes[3] == kSegmentRecord ? value * 16 : value * 65536;
@@ -124,6 +149,7 @@ void ReadRecord(std::string_view piece, HexReadState& state) {
         default:
             break;
     }
+    return true;
 }
 
 }  // namespace
@@ -171,30 +197,41 @@ std::string FormatIntelHex(const std::uint8_t* buffer, int size) {
     return text;
 }
 
-bool ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size) {
-    HexReadState state{buffer, size};
+LoadResult ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size) {
+    const std::size_t activeSize = static_cast<std::size_t>(std::max(size, 0));
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    if (!text.empty() && text.back() == kEndOfFileMark) {
+        text.remove_suffix(1);
+    }
+    HexReadState state{std::vector<std::uint8_t>(buffer, buffer + activeSize),
+                       std::vector<std::uint8_t>(activeSize)};
     std::size_t lineStart = 0;
     while (lineStart < text.size() && !state.ended) {
         std::size_t lineEnd = lineStart;
         while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') {
             ++lineEnd;
         }
-        for (std::size_t pieceStart = lineStart; pieceStart < lineEnd && !state.ended;
-             pieceStart += kPieceLength) {
-            const std::string_view piece =
-                text.substr(pieceStart, std::min(kPieceLength, lineEnd - pieceStart));
-            if (piece.front() == ':') {
-                ReadRecord(piece, state);
-            }
+        const std::string_view line = TrimBlanks(text.substr(lineStart, lineEnd - lineStart));
+        if (!line.empty() && !ReadRecord(line, state)) {
+            return LoadResult::Failed;
         }
         lineStart = lineEnd + 1;
     }
-    return !state.damaged && !state.outOfRange;
+    if (state.beyondRange) {
+        return LoadResult::BeyondRange;
+    }
+    if (!state.anyData) {
+        return LoadResult::NoData;
+    }
+    std::copy(state.image.begin(), state.image.end(), buffer);
+    return LoadResult::Loaded;
 }
 
-bool ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size) {
+LoadResult ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size) {
     const std::optional<std::string> text = ReadFileContents(name);
-    return text && ParseIntelHex(*text, buffer, size);
+    return text ? ParseIntelHex(*text, buffer, size) : LoadResult::Failed;
 }
 
 bool WriteIntelHex(const std::string& name, const std::uint8_t* buffer, int size) {

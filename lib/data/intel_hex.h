@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/load_result.h"
+
 namespace pellam {
 
 // The first n characters of text (n at most 7) as one hexadecimal number, either letter case,
@@ -18,13 +20,17 @@ std::optional<int> ParseHexField(std::string_view text, int n);
 std::string FormatIntelHex(const std::uint8_t* buffer, int size);
 
 // Stores the data records of text into buffer[0, size), leaving bytes no record names as they
-// were. False when a record is damaged (wrong checksum, too short, not hexadecimal) or names data
-// at or beyond size; the bytes of every readable record are stored all the same.
-bool ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size);
+// were, and only when the whole text reads as an image: Loaded. Every line up to the end record
+// must be one record, perhaps between blanks, or blank; a UTF-8 byte order mark at the start and
+// a Ctrl-Z at the end are set aside. Failed when a line is anything else or a record is damaged
+// (wrong checksum, wrong length, not hexadecimal) or gives a byte two different values,
+// BeyondRange when data lies at or beyond size, NoData when there is no data byte at all. The
+// buffer is untouched unless Loaded.
+LoadResult ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size);
 
 // File forms of the two above. Reading fails also when the file cannot be read; writing replaces
 // the file as a whole or not at all.
-bool ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size);
+LoadResult ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size);
 bool WriteIntelHex(const std::string& name, const std::uint8_t* buffer, int size);
 
 }  // namespace pellam

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ TEST_F(CliDeviceTest, ReadSavesTheChipInEitherFormat) {
     CliRun hex = Run({"read", "out.hex"});
     EXPECT_EQ(hex.exitCode, 0) << hex.err;
     std::vector<std::uint8_t> parsed(kChipSize, 0);
-    ASSERT_TRUE(ParseIntelHex(folder.ReadFile("out.hex"), parsed.data(), kChipSize));
+    ASSERT_EQ(ParseIntelHex(folder.ReadFile("out.hex"), parsed.data(), kChipSize),
+              LoadResult::Loaded);
     EXPECT_EQ(parsed, contents);
 }
 
@@ -141,7 +143,7 @@ TEST_F(CliDeviceTest, MissingProgrammerExitsThree) {
 TEST_F(CliDeviceTest, UnusableImageExitsFourAndLeavesTheChipAlone) {
     struct Case {
         const char* file;
-        std::string contents;
+        std::optional<std::string> contents;  // none: no such file
         const char* message;
     };
     const Case cases[] = {
@@ -149,14 +151,19 @@ TEST_F(CliDeviceTest, UnusableImageExitsFourAndLeavesTheChipAlone) {
         {"bad-sum.hex", ":0100000012EC\r\n:00000001FF\r\n", "File read error."},
         {"beyond.hex", ":01010000AA54\r\n:00000001FF\r\n", "beyond the 256 bytes"},
         {"large.bin", std::string(kChipSize + 1, '\0'), "beyond the 256 bytes"},
-        {"missing.bin", "", "File read error. missing.bin"},
+        {"missing.bin", std::nullopt, "File read error. missing.bin"},
+        // Without data there is no image: writing it would erase the chip and report success.
+        {"empty.bin", "", "File read error. empty.bin\nThe file holds no data.\n"},
+        {"end-only.hex", ":00000001FF\r\n",
+         "File read error. end-only.hex\nThe file holds no data.\n"},
+        {"binary.hex", std::string(kChipSize, '\x5A'), "File read error. binary.hex\n"},
     };
     WriteBench(kOneUnit);
     const std::string before = Bytes(RandomBytes(kChipSize, 6));
     folder.WriteFile("chip.bin", before);
     for (const Case& c : cases) {
-        if (!c.contents.empty()) {
-            folder.WriteFile(c.file, c.contents);
+        if (c.contents) {
+            folder.WriteFile(c.file, *c.contents);
         }
         for (const char* command : {"write", "program"}) {
             CliRun run = Run({"--trace", "trace.txt", command, c.file});
@@ -325,6 +332,10 @@ TEST_F(CliDeviceTest, RefusedRangesAndBadArgumentsExitTwo) {
         {{"read", "-c", "NOCHIP", "out.bin"}, "unknown chip type NOCHIP"},
         {{"read", "--voltage", "7", "out.bin"}, "unknown voltage 7"},
         {{"read", "--format", "s19", "out.bin"}, "s19"},
+        // The extension alone tells the format when the file is read again.
+        {{"read", "--format", "bin", "out.hex"}, "--format bin does not match out.hex"},
+        {{"read", "--format", "hex", "out.img"}, "--format hex does not match out.img"},
+        {{"write", "--format", "hex", "in.bin"}, "--format hex does not match in.bin"},
         {{"verify", "--max-diff", "-1", "out.bin"}, "max-diff"},
         {{"read"}, "FILE is required"},
         {{"frobnicate", "out.bin"}, "A subcommand is required"},

@@ -42,12 +42,22 @@ TEST(CliConvertTest, RoundTripsAgreeWithSrecCat) {
     EXPECT_EQ(folder.ReadFile("back.bin"), original);
 }
 
-TEST(CliConvertTest, FormatOptionNamesTheOutputFormat) {
+// --format may only say what the output's extension says: a file's name tells how it is read.
+TEST(CliConvertTest, FormatOptionMustAgreeWithTheOutputName) {
     TempFolder folder;
     const std::string original = Bytes(RandomBytes(256, 22));
     folder.WriteFile("in.bin", original);
-    ASSERT_EQ(RunCli(folder, {"convert", "in.bin", "out.img", "--format", "hex"}).exitCode, 0);
-    ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT, {"out.img", "-intel", "-o", "check.bin", "-binary"}),
+    for (const char* output : {"out.img", "out"}) {
+        CliRun run = RunCli(folder, {"convert", "in.bin", output, "--format", "hex"});
+        EXPECT_EQ(run.exitCode, 2) << output;
+        EXPECT_THAT(run.err, HasSubstr(std::string("--format hex does not match ") + output));
+    }
+    CliRun run = RunCli(folder, {"convert", "in.bin", "out.hex", "--format", "bin"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"in.bin"});
+
+    ASSERT_EQ(RunCli(folder, {"convert", "in.bin", "out.HEX", "--format", "hex"}).exitCode, 0);
+    ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT, {"out.HEX", "-intel", "-o", "check.bin", "-binary"}),
               0);
     EXPECT_EQ(folder.ReadFile("check.bin"), original);
 }
@@ -62,6 +72,13 @@ TEST(CliConvertTest, RefusedInputWritesNothing) {
         {"big.bin", std::string(257, '\x11'), "big.bin holds data beyond the 256 bytes"},
         {"big.hex", ":01010000AA54\r\n:00000001FF\r\n", "big.hex holds data beyond the 256 bytes"},
         {"bad.hex", ":0100000012EC\r\n:00000001FF\r\n", "File read error. bad.hex"},
+        // Binary data under a .hex name, as once saved with the binary type and no extension.
+        {"NAME.HEX", std::string(256, '\x12'), "File read error. NAME.HEX\n"},
+        {"two-on-a-line.hex", ":0100000012ED:0100010034CA\r\n", "File read error. two-on-a-line"},
+        {"overlap.hex", ":0100000012ED\r\n:0100000034CB\r\n", "File read error. overlap.hex"},
+        {"empty.bin", "", "File read error. empty.bin\nThe file holds no data.\n"},
+        {"end-only.hex", ":00000001FF\r\n",
+         "File read error. end-only.hex\nThe file holds no data."},
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -29,8 +29,7 @@ TEST(BinaryFiles, ShorterAndLongerFilesFillTheActiveRange) {
     const Case cases[] = {{100, 256, LoadResult::Loaded},
                           {300, 256, LoadResult::ExcessLeftOut},
                           {257, 256, LoadResult::ExcessLeftOut},
-                          {256, 256, LoadResult::Loaded},
-                          {0, 128, LoadResult::Loaded}};
+                          {256, 256, LoadResult::Loaded}};
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileSize);
@@ -101,20 +100,60 @@ TEST(DataFiles, ExtensionChoosesTheReader) {
     }
 }
 
-TEST(DataFiles, SaveTypeChoosesTheFormatWhateverTheName) {
+// The name tells the format on saving as on loading, so what is saved reads back as it was, and
+// a file never holds one format under the other's name.
+TEST(DataFiles, ExtensionChoosesTheWriterSoEveryFileReadsBack) {
+    struct Case {
+        const char* name;
+        bool intelHex;
+    };
+    const Case cases[] = {
+        {"image.hex", true}, {"image.HEX", true},  {"image.bin", false},
+        {"image", false},    {"image.dat", false},
+    };
     TempFolder folder;
     const std::vector<std::uint8_t> image = RandomBytes(256, 9);
-    ASSERT_TRUE(SaveDataFile(folder.Path("raw.hex"), kBinaryFileType, image.data(), 256));
-    EXPECT_EQ(folder.ReadFile("raw.hex"), std::string(image.begin(), image.end()));
-    ASSERT_TRUE(SaveDataFile(folder.Path("text.bin"), kIntelHexFileType, image.data(), 256));
-    EXPECT_EQ(folder.ReadFile("text.bin"), FormatIntelHex(image.data(), 256));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveDataFile(folder.Path(c.name), image.data(), 256));
+        EXPECT_EQ(folder.ReadFile(c.name), c.intelHex ? FormatIntelHex(image.data(), 256)
+                                                      : std::string(image.begin(), image.end()));
+        std::vector<std::uint8_t> loaded(256, 0x55);
+        EXPECT_EQ(LoadDataFile(folder.Path(c.name), loaded.data(), 256), LoadResult::Loaded);
+        EXPECT_EQ(loaded, image);
+    }
+}
+
+// An image file without a single data byte is no image: writing it would only erase the chip.
+// A binary file's content under a ".hex" name is no Intel HEX either.
+TEST(DataFiles, FilesWithoutDataOrInTheOtherFormatLoadNothing) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        LoadResult result;
+    };
+    const Case cases[] = {
+        {"empty.bin", "", LoadResult::NoData},
+        {"empty.hex", "", LoadResult::NoData},
+        {"end-only.hex", ":00000001FF\r\n", LoadResult::NoData},
+        {"binary.hex", std::string(256, '\xFF'), LoadResult::Failed},
+        {"zeros.hex", std::string(256, '\x00'), LoadResult::Failed},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteFile(c.name, c.contents);
+        std::vector<std::uint8_t> buffer(256, 0x55);
+        EXPECT_EQ(LoadDataFile(folder.Path(c.name), buffer.data(), 256), c.result);
+        EXPECT_EQ(buffer, std::vector<std::uint8_t>(256, 0x55));
+    }
 }
 
 TEST(DataFiles, NonAsciiNamesRoundTrip) {
     TempFolder folder;
     const std::string name = folder.Path("画像 データ.hex");
     const std::vector<std::uint8_t> image = RandomBytes(2048, 11);
-    ASSERT_TRUE(SaveDataFile(name, kIntelHexFileType, image.data(), 2048));
+    ASSERT_TRUE(SaveDataFile(name, image.data(), 2048));
     std::vector<std::uint8_t> loaded(2048, 0xFF);
     EXPECT_EQ(LoadDataFile(name, loaded.data(), 2048), LoadResult::Loaded);
     EXPECT_EQ(loaded, image);
@@ -141,16 +180,17 @@ TEST(DataFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     folder.WriteFile("image.hex", "old image");
     folder.WriteFile("image.bin", "old image");
     fs::create_directory(folder.Path("folder"));
+    fs::create_directory(folder.Path("folder.hex"));
     const std::vector<std::string> before = folder.FileNames();
 
-    for (const int type : {kIntelHexFileType, kBinaryFileType}) {
-        SCOPED_TRACE(type);
-        EXPECT_FALSE(SaveDataFile(folder.Path("plain.txt/image.hex"), type, image.data(), 131072));
-        EXPECT_FALSE(SaveDataFile(folder.Path("folder"), type, image.data(), 131072));
-        EXPECT_FALSE(SaveDataFile("", type, image.data(), 131072));
-        EXPECT_TRUE(fs::is_directory(folder.Path("folder")));
-        EXPECT_TRUE(fs::is_empty(folder.Path("folder")));
+    for (const char* name :
+         {"plain.txt/image.hex", "plain.txt/image.bin", "folder", "folder.hex"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(SaveDataFile(folder.Path(name), image.data(), 131072));
     }
+    EXPECT_FALSE(SaveDataFile("", image.data(), 131072));
+    EXPECT_TRUE(fs::is_empty(folder.Path("folder")));
+    EXPECT_TRUE(fs::is_empty(folder.Path("folder.hex")));
 
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);

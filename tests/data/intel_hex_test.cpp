@@ -90,7 +90,8 @@ TEST(IntelHexWriting, ImagesReadBackUnchanged) {
             image[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
         }
         std::vector<std::uint8_t> loaded(kDataBufferSize, 0x00);
-        EXPECT_TRUE(ParseIntelHex(FormatIntelHex(image.data(), size), loaded.data(), size));
+        EXPECT_EQ(ParseIntelHex(FormatIntelHex(image.data(), size), loaded.data(), size),
+                  LoadResult::Loaded);
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + size, loaded.begin()));
         EXPECT_TRUE(std::all_of(loaded.begin() + size, loaded.end(),
                                 [](std::uint8_t byte) { return byte == 0x00; }));
@@ -115,83 +116,150 @@ TEST(IntelHexReading, ParseHexField) {
     }
 }
 
+// One record with its checksum, as a line without its end.
+std::string Record(int type, int offset, const std::vector<int>& data) {
+    std::string line = ":" + HexByte(static_cast<int>(data.size())) + HexByte(offset >> 8) +
+                       HexByte(offset & 0xFF) + HexByte(type);
+    int sum = static_cast<int>(data.size()) + (offset >> 8) + (offset & 0xFF) + type;
+    for (int byte : data) {
+        line += HexByte(byte);
+        sum += byte;
+    }
+    return line + HexByte((0x100 - (sum & 0xFF)) & 0xFF);
+}
+
 // Each case starts from a buffer of 0x55 with guard bytes beyond the largest chip, so a byte
-// stored anywhere but the expected addresses shows.
+// stored anywhere but the expected addresses shows, and so does any byte a failed read stored.
 TEST(IntelHexReading, RecordsAndFaults) {
     // The longest record the format allows, its data 0, 1, 2, ... at 0x40 (a 521-character line).
-    std::string record255 = ":FF004000";
+    std::vector<int> counting(255);
     std::map<int, std::uint8_t> bytes255;
-    unsigned sum = 0xFF + 0x40;
     for (int i = 0; i < 255; ++i) {
-        record255 += HexByte(i);
+        counting[i] = i;
         bytes255[0x40 + i] = static_cast<std::uint8_t>(i);
-        sum += static_cast<unsigned>(i);
     }
-    record255 += HexByte(static_cast<int>((0x100 - (sum & 0xFF)) & 0xFF));
+    const std::string record255 = Record(0, 0x40, counting);
     ASSERT_EQ(record255.size(), 521u);
+    const std::string at10Record = ":040010001122334442";
+    ASSERT_EQ(at10Record, Record(0, 0x10, {0x11, 0x22, 0x33, 0x44}));
     const std::map<int, std::uint8_t> at10 = {
         {0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}, {0x13, 0x44}};
     const std::map<int, std::uint8_t> at10010 = {
         {0x10010, 0x11}, {0x10011, 0x22}, {0x10012, 0x33}, {0x10013, 0x44}};
+    const std::string end = ":00000001FF\r\n";
+    const std::string at10Line = at10Record + "\r\n";
 
     struct Case {
         const char* what;
         std::string text;
         int size;
-        bool result;
-        std::map<int, std::uint8_t> stored;
+        LoadResult result;
+        std::map<int, std::uint8_t> stored;  // only ever for Loaded
     };
     const Case cases[] = {
+        // What loads.
         {"lower case, LF",
          ":02002000abcd66\n:00000001ff\n",
          256,
-         true,
+         LoadResult::Loaded,
          {{0x20, 0xAB}, {0x21, 0xCD}}},
-        {"CR LF", ":040010001122334442\r\n:00000001FF\r\n", 256, true, at10},
-        {"after the end record", ":00000001FF\r\n:040010001122334442\r\n", 256, true, {}},
-        {"no end record", ":040010001122334442", 256, true, at10},
-        {"empty file", "", 256, true, {}},
-        {"lines without a mark", "; note\r\n\r\n :02002000ABCD66\r\n:040010001122334442\r\n", 256,
-         true, at10},
-        {"text after the checksum", ":040010001122334442 ; note\r\n", 256, true, at10},
-        {"wrong checksum keeps the bytes",
-         ":040010001122334443\r\n:02002000ABCD66\r\n",
+        {"CR LF", at10Line + end, 256, LoadResult::Loaded, at10},
+        {"no end record", at10Record, 256, LoadResult::Loaded, at10},
+        {"nothing after the end record is read", at10Line + end + "; note\r\n:0", 256,
+         LoadResult::Loaded, at10},
+        {"blank lines, indented records, blanks after them",
+         "\r\n \t\r\n  :02002000ABCD66\t\r\n\t" + at10Record + "  \r\n" + end,
          256,
-         false,
-         {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}, {0x13, 0x44}, {0x20, 0xAB}, {0x21, 0xCD}}},
-        {"data at and beyond the size",
-         ":04007E00A1A2A3A4F4\r\n",
-         128,
-         false,
-         {{0x7E, 0xA1}, {0x7F, 0xA2}}},
-        {"segment record", ":020000021000EC\r\n:040010001122334442\r\n", 131072, true, at10010},
-        {"linear address record", ":020000040001F9\r\n:040010001122334442\r\n", 131072, true,
+         LoadResult::Loaded,
+         {{0x20, 0xAB}, {0x21, 0xCD}, {0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}, {0x13, 0x44}}},
+        {"byte order mark before the first record", "\xEF\xBB\xBF" + at10Line + end, 256,
+         LoadResult::Loaded, at10},
+        {"Ctrl-Z at the end", at10Line + "\x1A", 256, LoadResult::Loaded, at10},
+        {"segment record", ":020000021000EC\r\n" + at10Line, 131072, LoadResult::Loaded, at10010},
+        {"linear address record", ":020000040001F9\r\n" + at10Line, 131072, LoadResult::Loaded,
          at10010},
-        {"linear address above the buffer",
-         ":020000040002F8\r\n:040010001122334442\r\n",
-         131072,
-         false,
-         {}},
         {"offset not wrapped at 64 KiB",
          ":020000020008F4\r\n:04FFFE0001020304F5\r\n",
          131072,
-         true,
+         LoadResult::Loaded,
          {{0x1007E, 1}, {0x1007F, 2}, {0x10080, 3}, {0x10081, 4}}},
         {"other record types ignored",
-         ":0400000300000000F9\r\n:0400000500001234B1\r\n",
+         ":0400000300000000F9\r\n" + at10Line + ":0400000500001234B1\r\n", 256, LoadResult::Loaded,
+         at10},
+        {"overlapping records that agree",
+         at10Line + Record(0, 0x12, {0x33, 0x44, 0x55}) + "\r\n",
          256,
-         true,
+         LoadResult::Loaded,
+         {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}, {0x13, 0x44}, {0x14, 0x55}}},
+        {"255 data bytes", record255 + "\r\n", 512, LoadResult::Loaded, bytes255},
+
+        // A line that is not one whole record.
+        {"a line that is no record", "; note\r\n" + at10Line, 256, LoadResult::Failed, {}},
+        {"text after the checksum", at10Record + " ; note\r\n", 256, LoadResult::Failed, {}},
+        {"two records on one line",
+         at10Record + ":02002000ABCD66\r\n",
+         256,
+         LoadResult::Failed,
          {}},
+        {"byte order mark before a later record",
+         at10Line + "\xEF\xBB\xBF" + end,
+         256,
+         LoadResult::Failed,
+         {}},
+        {"Ctrl-Z before the end",
+         at10Line + "\x1A\r\n:02002000ABCD66\r\n",
+         256,
+         LoadResult::Failed,
+         {}},
+        {"binary data", std::string("\x00\xFF\x12:\x34", 5), 256, LoadResult::Failed, {}},
         {"line shorter than its count",
          ":0400100011223344\r\n:02002000ABCD66\r\n",
          256,
-         false,
-         {{0x20, 0xAB}, {0x21, 0xCD}}},
-        {"count field cut off", ":0", 256, false, {}},
-        {"character that is no hex digit", ":04001000112G334442\r\n", 256, false, {}},
-        {"address record too short", ":00000002FE\r\n:040010001122334442\r\n", 256, false, at10},
-        {"255 data bytes", record255 + "\r\n", 512, true, bytes255},
-        {"255 data bytes without the checksum", record255.substr(0, 519) + "\r\n", 512, false, {}},
+         LoadResult::Failed,
+         {}},
+        {"count field cut off", ":0", 256, LoadResult::Failed, {}},
+        {"character that is no hex digit", ":04001000112G334442\r\n", 256, LoadResult::Failed, {}},
+        {"blank inside a record", ":04001000 1122334442\r\n", 256, LoadResult::Failed, {}},
+        {"255 data bytes without the checksum",
+         record255.substr(0, 519) + "\r\n",
+         512,
+         LoadResult::Failed,
+         {}},
+
+        // Damaged records: nothing of the file is stored, not even the records before.
+        {"wrong checksum",
+         ":02002000ABCD66\r\n:040010001122334443\r\n",
+         256,
+         LoadResult::Failed,
+         {}},
+        {"address record too short", ":00000002FE\r\n" + at10Line, 256, LoadResult::Failed, {}},
+        {"overlapping records that disagree",
+         at10Line + Record(0, 0x13, {0x45}) + "\r\n",
+         256,
+         LoadResult::Failed,
+         {}},
+        {"the same byte again through a segment",
+         Record(0, 0x20, {0x01}) + "\r\n" + Record(2, 0, {0x00, 0x01}) + "\r\n" +
+             Record(0, 0x10, {0x02}) + "\r\n",
+         256,
+         LoadResult::Failed,
+         {}},
+
+        // Data that does not fit, and no data at all.
+        {"data at and beyond the size",
+         ":04007E00A1A2A3A4F4\r\n",
+         128,
+         LoadResult::BeyondRange,
+         {}},
+        {"linear address above the buffer",
+         ":020000040002F8\r\n" + at10Line,
+         131072,
+         LoadResult::BeyondRange,
+         {}},
+        {"empty file", "", 256, LoadResult::NoData, {}},
+        {"only blank lines", "\r\n  \r\n", 256, LoadResult::NoData, {}},
+        {"only an end record", end, 256, LoadResult::NoData, {}},
+        {"a data record without data", ":00001000F0\r\n" + end, 256, LoadResult::NoData, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

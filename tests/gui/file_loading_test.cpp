@@ -1,10 +1,13 @@
-// What the window says when an image file cannot be loaded as it stands: at start-up (command
-// line or settings) and through Open, over the real window.
+// What the window says when an image file cannot be loaded as it stands, and the image it keeps:
+// at start-up (command line or settings), through Open and by a drop, over the real window; and
+// the format a saved file gets.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include "main_window_fixture.h"
 
@@ -14,6 +17,14 @@ namespace {
 const char kFileReadErrorText[] = "ファイルの読み込みでエラーが発生しました。";
 const char kFirst256Loaded[] =
     "ファイルの先頭256バイトを読み込みました。残りはデバイスの容量を超えています。";
+
+// Keeps a window from ever being activated, as focus-stealing prevention would.
+class NoActivation : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::WindowActivate;
+    }
+};
 
 class FileLoadingTest : public MainWindowTest {
 protected:
@@ -45,6 +56,28 @@ protected:
         };
         window->mnOpen->trigger();
     }
+    void drop(const std::string& name) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(name))});
+        const QPoint inside = window->Grid->geometry().center();
+        QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+    }
+    // The window as the program creates and shows it; the box of a failed start-up file takes the
+    // activation, so none is waited for.
+    void show(std::vector<std::string> arguments, QObject* eventFilter = nullptr) {
+        MainFormSetup setup;
+        setup.arguments = std::move(arguments);
+        setup.settingsPath = settingsPath();
+        setup.executableFolder = folder.path().toStdString();
+        window = std::make_unique<TMainForm>(tracer, bench.clock(), std::move(setup));
+        if (eventFilter) {
+            window->installEventFilter(eventFilter);
+        }
+        window->show();
+    }
     bool imageIs(std::uint8_t byte) const {
         const std::vector<std::uint8_t> bytes = image(256);
         return std::all_of(bytes.begin(), bytes.end(),
@@ -56,34 +89,132 @@ private:
 };
 
 TEST_F(FileLoadingTest, StartupImageThatCannotBeLoadedShowsMessage0) {
-    writeFile(path("bad.hex"), ":0400000001020304F3\r\n:00000001FF\r\n");
+    writeFile(path("bad.hex"), ":0400000001020304F2\r\n:0100040005FB\r\n:00000001FF\r\n");
     writeFile(path("beyond.hex"), ":0401000001020304F1\r\n:00000001FF\r\n");
+    writeFile(path("empty.bin"), "");
+    writeFile(path("end-only.hex"), ":00000001FF\r\n");
+    writeFile(path("binary.HEX"), std::string(256, '\x12'));
     const std::string pipe = makeFilledPipe("pipe.bin");
     struct Case {
         const char* what;
         std::string settings;
         std::vector<std::string> arguments;
-        std::uint8_t firstByte;
     };
     const Case cases[] = {
-        {"missing, from the settings", "[Default]\r\nFileName=missing.bin\r\n", {}, 0xFF},
-        {"missing, from the command line", "", {path("missing.hex")}, 0xFF},
-        {"wrong checksum", "", {path("bad.hex")}, 0x01},
-        {"data beyond the chip", "", {path("beyond.hex")}, 0xFF},
-        {"a pipe", "", {pipe}, 0xFF},
+        {"missing, from the settings", "[Default]\r\nFileName=missing.bin\r\n", {}},
+        {"missing, from the command line", "", {path("missing.hex")}},
+        {"wrong checksum after a sound record", "", {path("bad.hex")}},
+        {"data beyond the chip", "", {path("beyond.hex")}},
+        {"a pipe", "", {pipe}},
+        {"an empty file", "", {path("empty.bin")}},
+        {"only an end record", "", {path("end-only.hex")}},
+        {"binary data under a .HEX name", "", {path("binary.HEX")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(settingsPath(), c.settings);
         watcher.messages.clear();
-        start(c.arguments);
+        show(c.arguments);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
         EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->dataBuffer()[0], c.firstByte);
-        EXPECT_EQ(window->dataBuffer()[0xFF], 0xFF);
+        EXPECT_TRUE(imageIs(0xFF)) << "nothing of a file that failed is loaded";
         stop();
     }
+}
+
+// A window that is never activated (focus kept elsewhere, no window manager) still tells the
+// failed start-up file once it is shown, over an image the file left alone.
+TEST_F(FileLoadingTest, StartupErrorIsShownWithoutActivation) {
+    writeFile(path("bad.hex"), ":0400000001020304F2\r\n:0100040005FB\r\n:00000001FF\r\n");
+    NoActivation noActivation;
+    show({path("bad.hex")}, &noActivation);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
+    EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+    EXPECT_FALSE(window->Activated);
+    EXPECT_TRUE(imageIs(0xFF));
+    QTest::qWait(20);
+    EXPECT_EQ(watcher.messages.size(), 1u) << "told once";
+    window->removeEventFilter(&noActivation);
+}
+
+// A failed open or drop keeps the image as it was, the open's clear included, and says so; a
+// good file then loads as before.
+TEST_F(FileLoadingTest, FailedOpenOrDropKeepsTheImage) {
+    writeFile(path("bad.hex"), ":0400000001020304F2\r\n:0100040005FB\r\n:00000001FF\r\n");
+    writeFile(path("binary.HEX"), std::string(256, '\x12'));
+    writeFile(path("empty.bin"), "");
+    writeFile(path("good.hex"), ":0400000001020304F2\r\n:00000001FF\r\n");
+    start();
+    for (const char* name : {"bad.hex", "binary.HEX", "empty.bin"}) {
+        SCOPED_TRACE(name);
+        window->dataBuffer().fill(0x55);
+        watcher.messages.clear();
+        openThroughDialog(path(name));
+        EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+        EXPECT_TRUE(imageIs(0x55));
+        EXPECT_EQ(window->dataBuffer()[0x1FFFF], 0x55) << "the open's clear did not happen";
+
+        watcher.messages.clear();
+        drop(path(name));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
+        EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+        EXPECT_TRUE(imageIs(0x55));
+        EXPECT_EQ(cellText(0, 1), "55");
+    }
+    watcher.messages.clear();
+    drop(path("good.hex"));
+    EXPECT_EQ(image(5), (std::vector<std::uint8_t>{1, 2, 3, 4, 0x55}));
+    openThroughDialog(path("good.hex"));
+    EXPECT_EQ(image(5), (std::vector<std::uint8_t>{1, 2, 3, 4, 0xFF}));
+    QTest::qWait(20);
+    EXPECT_TRUE(watcher.messages.empty());
+}
+
+// The save dialog's type gives the extension of a name typed without one, and the extension
+// gives the format, so every saved file opens again as what was saved.
+TEST_F(FileLoadingTest, SaveTypeGivesTheExtensionAndTheExtensionTheFormat) {
+    struct Case {
+        int type;  // the save dialog's file type, counted from 0
+        const char* typed;
+        const char* saved;
+        bool intelHex;
+    };
+    const Case cases[] = {
+        {1, "NAME", "NAME.bin", false},
+        {0, "TEXT", "TEXT.HEX", true},
+        {1, "other.hex", "other.hex", true},
+        {0, "other.dat", "other.dat", false},
+    };
+    start();
+    const std::vector<std::uint8_t> pattern = Pattern(256, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::copy(pattern.begin(), pattern.end(), window->dataBuffer().begin());
+        const std::string typed = path(c.typed);
+        watcher.otherModal = [&c, typed](QWidget& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(c.type);  // as a click on the entry would
+            emit types->activated(c.type);
+            emit types->textActivated(types->currentText());
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(typed));
+            static_cast<QDialog*>(dialog)->accept();
+        };
+        window->mnSave->trigger();
+        const std::string saved = readFile(path(c.saved));
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(saved.front() == ':', c.intelHex);
+        EXPECT_EQ(saved.size() == 256, !c.intelHex);
+
+        window->dataBuffer().fill(0x55);
+        openThroughDialog(path(c.saved));
+        EXPECT_EQ(image(256), pattern);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("NAME.HEX"))));
+    EXPECT_TRUE(watcher.messages.empty());
 }
 
 TEST_F(FileLoadingTest, LongerBinaryLoadsItsFirstBytesAndSaysTheRestWasLeftOut) {

@@ -280,14 +280,14 @@ TEST_F(MainWindowCommandsTest, OpenAndSaveThroughTheirDialogs) {
         EXPECT_EQ(dialog->selectedFiles().value(0).section('/', -1).toStdString(), "default.hex");
         EXPECT_EQ(dialog->selectedNameFilter().toStdString(), "インテルHEXフォーマット(*.HEX)");
         dialog->selectNameFilter(dialog->nameFilters().value(1));
-        dialog->selectFile(QString::fromStdString(path("saved.hex")));
+        dialog->selectFile(QString::fromStdString(path("saved.bin")));
         static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     };
-    window->mnSave->trigger();  // binary by the chosen type, whatever the name says
-    EXPECT_EQ(readFile(path("saved.hex")), std::string(contents.begin(), contents.end()));
+    window->mnSave->trigger();
+    EXPECT_EQ(readFile(path("saved.bin")), std::string(contents.begin(), contents.end()));
     EXPECT_TRUE(watcher.messages.empty());
 
-    // A bad Intel HEX file: the buffer was cleared first, the good record loaded, message 0.
+    // A bad Intel HEX file: message 0, and the image as it was, not even cleared.
     writeFile(path("bad.hex"), ":0400000001020304F2\r\n:0100100055FF\r\n");
     watcher.otherModal = [this](QWidget& modal) {
         auto* dialog = qobject_cast<QFileDialog*>(&modal);
@@ -300,9 +300,7 @@ TEST_F(MainWindowCommandsTest, OpenAndSaveThroughTheirDialogs) {
     window->mnOpen->trigger();
     EXPECT_EQ(watcher.messages,
               std::vector<std::string>{"ファイルの読み込みでエラーが発生しました。"});
-    EXPECT_EQ(image(5), (std::vector<std::uint8_t>{1, 2, 3, 4, 0xFF}));
-    EXPECT_EQ(window->dataBuffer()[0x10], 0x55) << "a record with a wrong checksum is kept";
-    EXPECT_EQ(window->dataBuffer()[0x20], 0xFF);
+    EXPECT_EQ(image(256), contents);
 
     // Cancelling changes nothing.
     watcher.otherModal = [](QWidget& modal) { static_cast<QDialog&>(modal).reject(); };

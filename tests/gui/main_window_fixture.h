@@ -97,7 +97,14 @@ protected:
         window = std::make_unique<TMainForm>(tracer, bench.clock(), std::move(setup));
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The box of a start-up file that failed may come up first and take the activation;
+        // once it is answered the window is activated again, as a window manager would.
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            if (!window->isActiveWindow() && !QApplication::activeModalWidget()) {
+                window->activateWindow();
+            }
+            return window->isActiveWindow();
+        }));
         QCoreApplication::processEvents();  // the first activation's own work
     }
     // Closes the window as the user would (which saves the settings) and starts it again.
