@@ -12,6 +12,7 @@
 #include "argument_order.h"
 #include "cli_options.h"
 #include "cli_runner.h"
+#include "console_interface.h"
 #include "exit_codes.h"
 
 namespace {
@@ -152,6 +153,7 @@ void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pellam::InstallInterruptHandler();  // before anything, so no Ctrl-C is lost or kills midway
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);  // the messages are UTF-8, as are arguments (see the manifest)
 #endif
