@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -106,11 +105,11 @@ ExitCode ReserveSerials(Job& job, int units) {
     const std::string& file = job.options.serialFile;
     std::string error;
     FileLock lock;
-    if (!file.empty() && !lock.LockPath(file + ".lock", error)) {
-        PrintError(error);
-        return kExitFileError;
-    }
     if (!file.empty()) {
+        if (!lock.LockPath(file + ".lock", error)) {
+            PrintError(error);
+            return kExitFileError;
+        }
         const std::optional<std::uint64_t> kept = ReadSerialFile(file, error);
         if (!error.empty()) {
             PrintError(error);
