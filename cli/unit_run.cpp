@@ -188,8 +188,10 @@ UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job, c
     // The session has closed its connections, and with them the bench saved the chip's image.
     for (const std::string& error : saveFailures.TakeOwn()) {
         PrintUnitError(unit, job.texts.MessageText(kFileWriteError) + " " + error);
-        report.code = std::max(report.code, kExitFileError);
-        report.result = "chip image not saved: " + error;
+        if (report.code <= kExitFileError) {  // a chip that failed as well says that first
+            report.code = kExitFileError;
+            report.result = "chip image not saved: " + error;
+        }
     }
     const std::optional<UnitFigures> after = host.FiguresOf(path);
     if (before && after) {
