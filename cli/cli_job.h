@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,7 +59,9 @@ struct Job {
 // One unit of a command; the label prefixes its lines when several units run at once.
 struct UnitJob {
     int index;
-    std::string label;
+    std::string name;        // the unit's label, unique on the bench
+    std::string label;       // its name when several units run at once, else empty
+    std::string selector;    // the -p value that picks this unit and no other
     std::string outputFile;  // read only
     std::optional<std::uint64_t> serial;
 };
@@ -70,6 +73,7 @@ struct UnitReport {
     std::optional<int> pagesWritten;
     std::optional<std::uint32_t> imageCrc;
     std::optional<UnitFigures> figures;
+    std::unique_ptr<DataBuffer> readImage;  // a read that finished, until its file is written
 };
 
 void PrintError(const std::string& text);

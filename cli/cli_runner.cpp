@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -13,14 +13,17 @@
 #include "chip_functions.h"
 #include "cli_job.h"
 #include "console_interface.h"
+#include "data/file_names.h"
 #include "dialogs/address_range.h"
 #include "exit_codes.h"
+#include "file_lock.h"
 #include "gang_summary.h"
 #include "hex_argument.h"
 #include "host_driver.h"
 #include "image_files.h"
 #include "production_log.h"
 #include "serial_numbers.h"
+#include "unit_names.h"
 #include "unit_run.h"
 
 namespace pellam {
@@ -50,7 +53,7 @@ int ListProgrammers(HostDriver& host, const MessageTexts& texts) {
         return kExitNoProgrammer;
     }
     for (int i = 0; i < programmers.Count; ++i) {
-        std::printf("%d\t%s\t%s\t%s\n", i, programmers.NameAt(i).c_str(),
+        std::printf("%d\t%s\t%s\t%s\n", i, EscapedName(programmers.NameAt(i)).c_str(),
                     ModelName(programmers, i).c_str(), programmers.PathAt(i).c_str());
     }
     return kExitSuccess;
@@ -91,62 +94,20 @@ int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     return kExitSuccess;
 }
 
-// The programmers a device command runs on: one by index or name, or all of them.
-bool ChooseUnits(const CliOptions& options, const clDevName& programmers, std::vector<int>& units,
-                 std::string& error) {
-    if (options.programmer == "all") {
-        for (int i = 0; i < programmers.Count; ++i) {
-            units.push_back(i);
-        }
-        return true;
-    }
-    for (int i = 0; i < programmers.Count; ++i) {
-        if (programmers.NameAt(i) == options.programmer ||
-            std::to_string(i) == options.programmer) {
-            units.push_back(i);
-            return true;
-        }
-    }
-    error = "programmer " + options.programmer + " is not attached (see: pellam-cli list)";
-    return false;
-}
-
-// Collects, while a command runs, the chip images the bench could not save: a change that
-// never reached its image fails the command.
-class ImageSaveFailures {
-public:
-    explicit ImageSaveFailures(HostDriver& host) : host_(host) {
-        host_.OnImageSaveFailure([this](const std::string& error) {
-            std::lock_guard lock(mutex_);
-            errors_.push_back(error);
-        });
-    }
-    ~ImageSaveFailures() { host_.OnImageSaveFailure(nullptr); }
-    ImageSaveFailures(const ImageSaveFailures&) = delete;
-    ImageSaveFailures& operator=(const ImageSaveFailures&) = delete;
-
-    // Prints every failure; the command's code, or a file error when there was one.
-    ExitCode Report(const MessageTexts& texts, ExitCode code) {
-        std::lock_guard lock(mutex_);
-        for (const std::string& error : errors_) {
-            PrintError(texts.MessageText(kFileWriteError) + " " + error);
-        }
-        return errors_.empty() ? code : std::max(code, kExitFileError);
-    }
-
-private:
-    HostDriver& host_;
-    std::mutex mutex_;
-    std::vector<std::string> errors_;
-};
-
 // The run's serial numbers: the serial file's number replaces --serial, and the number after
 // the last unit's is written back before any chip is touched, so no later run can repeat one.
+// Runs that start at once take turns through a lock file beside it, which outlives the serial
+// file's replacement; without it two runs could read the same number.
 ExitCode ReserveSerials(Job& job, int units) {
     SerialPlan& plan = *job.serial;
     const std::string& file = job.options.serialFile;
     std::string error;
+    FileLock lock;
     if (!file.empty()) {
+        if (!lock.LockPath(file + ".lock", error)) {
+            PrintError(error);
+            return kExitFileError;
+        }
         const std::optional<std::uint64_t> kept = ReadSerialFile(file, error);
         if (!error.empty()) {
             PrintError(error);
@@ -169,6 +130,25 @@ ExitCode ReserveSerials(Job& job, int units) {
         return kExitFileError;
     }
     return kExitSuccess;
+}
+
+// The log, the serial file and the trace are written to as the command goes; a pipe or a device
+// in their place would make the open wait for a reader, so they are refused before any opens.
+bool OutputFilesUsable(const CliOptions& options, std::string& error) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--log", &options.logFile},
+        {"--serial-file", &options.serialFile},
+        {"--trace", &options.traceFile}};
+    for (const auto& [option, name] : files) {
+        std::error_code statusError;
+        const auto status = std::filesystem::status(Utf8Path(*name), statusError);
+        if (!name->empty() && std::filesystem::exists(status) &&
+            !std::filesystem::is_regular_file(status)) {
+            error = std::string(option) + " " + *name + ": is not a regular file";
+            return false;
+        }
+    }
+    return true;
 }
 
 // The log opened and the serial numbers reserved; anything but success stops the command before
@@ -207,21 +187,36 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
 
     clDevName programmers;
     programmers.Enumerate(host.driver());
-    std::vector<int> units;
-    if (programmers.Count == 0 || !ChooseUnits(options, programmers, units, error)) {
-        PrintError(programmers.Count == 0 ? job.texts.MessageText(kProgrammerNotFound) : error);
+    if (programmers.Count == 0) {
+        PrintError(job.texts.MessageText(kProgrammerNotFound));
         return kExitNoProgrammer;
+    }
+    std::vector<int> units;
+    if (const ExitCode chosen = ChooseUnits(options.programmer, programmers, units, error);
+        chosen != kExitSuccess) {
+        PrintError(error);
+        return chosen;
+    }
+    if (gInterrupted) {
+        return kExitInterrupted;  // no serial number taken, no log line, no chip touched
     }
     if (const ExitCode prepared = PrepareProductionRun(job, static_cast<int>(units.size()));
         prepared != kExitSuccess) {
         return prepared;
     }
     ImageSaveFailures saveFailures(host);
+    const std::vector<std::string> labels = UnitLabels(programmers);
     if (options.programmer != "all") {
-        const UnitJob unit{units.front(), "", options.file, SerialAt(job, 0)};
-        const UnitReport report = RunOnUnit(host, programmers, job, unit);
+        const UnitJob unit{units.front(),
+                           labels[static_cast<std::size_t>(units.front())],
+                           "",
+                           options.programmer,
+                           options.file,
+                           SerialAt(job, 0)};
+        UnitReport report = RunOnUnit(host, programmers, job, unit, saveFailures);
+        FinishUnit(job, programmers, unit, gInterrupted, report);
         ReportUnusedSerial(unit, report);
-        return saveFailures.Report(job.texts, report.code);
+        return report.code;
     }
     std::vector<std::string> names;
     for (int index : units) {
@@ -230,27 +225,31 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     const std::vector<std::string> outputFiles = GangOutputNames(options.file, names, units);
     std::vector<UnitJob> unitJobs;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        unitJobs.push_back({units[i], names[i], outputFiles[i], SerialAt(job, i)});
+        const std::string& label = labels[static_cast<std::size_t>(units[i])];
+        unitJobs.push_back({units[i], label, label, SelectorFor(units[i], programmers),
+                            outputFiles[i], SerialAt(job, i)});
     }
     std::vector<UnitReport> reports(units.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < units.size(); ++i) {
         threads.emplace_back(
-            [&, i] { reports[i] = RunOnUnit(host, programmers, job, unitJobs[i]); });
+            [&, i] { reports[i] = RunOnUnit(host, programmers, job, unitJobs[i], saveFailures); });
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
+    const bool interrupted = gInterrupted;  // one answer for every unit's file
     std::vector<UnitSummary> rows;
     ExitCode worst = kExitSuccess;
     for (std::size_t i = 0; i < units.size(); ++i) {
+        FinishUnit(job, programmers, unitJobs[i], interrupted, reports[i]);
         ReportUnusedSerial(unitJobs[i], reports[i]);
-        rows.push_back({names[i], reports[i].result, unitJobs[i].serial, reports[i].pagesWritten,
-                        WireMilliseconds(reports[i])});
+        rows.push_back({unitJobs[i].name, reports[i].result, unitJobs[i].serial,
+                        reports[i].pagesWritten, WireMilliseconds(reports[i])});
         worst = std::max(worst, reports[i].code);
     }
     std::printf("\n%s", GangSummaryTable(rows).c_str());
-    return saveFailures.Report(job.texts, worst);
+    return worst;
 }
 
 int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
@@ -310,6 +309,10 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         PrintError(error);
         return kExitUsage;
     }
+    if (!OutputFilesUsable(options, error)) {
+        PrintError(error);
+        return kExitFileError;
+    }
     HostDriver host;
     if (!host.Open(options.benchFile, options.traceFile, error)) {
         PrintError(error);
@@ -326,7 +329,6 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
 
 int RunCli(const CliOptions& options) {
     const MessageTexts texts(options.language == "ja");
-    InstallInterruptHandler();
     const int code = RunCommandOf(options, texts);
     // Whatever the command had reached, Ctrl-C ends the run and says so once.
     if (gInterrupted || code == kExitInterrupted) {

@@ -23,6 +23,13 @@ constexpr int kBarWidth = 30;
 
 void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);
+#ifndef _WIN32
+    // A Ctrl-C held back by a signal mask inherited from the parent arrives now, not never.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+#endif
 }
 
 ConsoleInterface::ConsoleInterface(ConsoleOptions options, const MessageTexts& texts)

@@ -12,6 +12,7 @@
 #include "argument_order.h"
 #include "cli_options.h"
 #include "cli_runner.h"
+#include "console_interface.h"
 #include "exit_codes.h"
 
 namespace {
@@ -21,14 +22,17 @@ constexpr const char* kExitCodeHelp =
     "Exit codes: 0 success, 1 verify found differences or blank found data, 2 usage error (also "
     "a function the chip or sector does not have, an address outside the chip), 3 programmer not "
     "found or not powered, 4 file error, 5 chip operation failed (short read or write, a compare "
-    "that could not read, time-out, erase refused by block protection or unfinished, status "
-    "register not taken), 130 interrupted by Ctrl-C. With --programmer all the highest code of "
-    "the units is returned.\n\nPellam USB is free software under the GNU GPL, version 3 or later.";
+    "that could not read, time-out, erase or changed-only write refused by block protection, "
+    "unfinished erase, status register not taken), 130 interrupted by Ctrl-C. With --programmer "
+    "all the highest code of the units is returned.\n\nPellam USB is free software under the GNU "
+    "GPL, version 3 or later.";
 
 void AddUnitOptions(CLI::App& command, pellam::CliOptions& options) {
     command.add_option("--chip,-c", options.chip, "chip type: name as listed by 'chips' or row")
         ->capture_default_str();
-    command.add_option("--programmer,-p", options.programmer, "programmer: index, name, or 'all'")
+    command
+        .add_option("--programmer,-p", options.programmer,
+                    "programmer: index (digits only), name (name:N for a name of digits), or 'all'")
         ->capture_default_str();
     command.add_option("--voltage", options.voltage, "BRASK-20 supply: 1.8, 2.5, 3.3 or 5.0");
 }
@@ -152,6 +156,7 @@ void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pellam::InstallInterruptHandler();  // before anything, so no Ctrl-C is lost or kills midway
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);  // the messages are UTF-8, as are arguments (see the manifest)
 #endif

@@ -10,10 +10,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "file_lock.h"
+
 #ifdef _WIN32
 #define PELLAM_LOG_OPEN_FLAGS (O_WRONLY | O_APPEND | O_CREAT | O_BINARY)
 #else
-#define PELLAM_LOG_OPEN_FLAGS (O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC)
+// Non-blocking, so a pipe put in its place cannot hold the open up.
+#define PELLAM_LOG_OPEN_FLAGS (O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK)
 #endif
 
 namespace pellam {
@@ -115,6 +118,12 @@ bool ProductionLog::Open(const std::string& path, std::string& error) {
     }
     if (!S_ISREG(status.st_mode)) {
         error = "the log " + path + " is not a regular file";
+        return false;
+    }
+    // Runs that start at once take turns, so only the first of them finds the file empty.
+    FileLock lock;
+    if (!lock.Lock(descriptor_) || fstat(descriptor_, &status) != 0) {
+        error = "cannot lock the log " + path + ": " + std::strerror(errno);
         return false;
     }
     return status.st_size > 0 || WriteWhole(kHeader, error);

@@ -59,7 +59,7 @@ UnitReport RunFunctionOnUnit(DeviceSession& session, ConsoleInterface& console,
     if (!result.output.empty()) {
         PrintOutput(unit, result.output);
     }
-    return {result.code, ExitWord(result.code), {}, {}, {}};
+    return {result.code, ExitWord(result.code), {}, {}, {}, {}};
 }
 
 // The serial number in the unit's own copy of the image, never in the one all units share.
@@ -70,27 +70,39 @@ void PatchSerial(const Job& job, const UnitJob& unit, DataBuffer& buffer) {
     }
 }
 
-// A program whose verify failed on an SPI chip: is block protection the reason?
-void HintAtBlockProtection(DeviceSession& session, const Job& job, const UnitJob& unit) {
-    const std::optional<std::uint8_t> status =
-        StatusAfterFailure(session.commands, session.connection, job.chipRow);
-    if (!status) {
-        return;
-    }
+// Which part of the range the chip's block protection covers, and how to lift it.
+void PrintProtectionHint(const Job& job, const UnitJob& unit, std::uint8_t status) {
     const std::string text =
-        BlockProtectionText(job.chipRow, *status, RangeStart(job), RangeLength(job));
+        BlockProtectionText(job.chipRow, status, RangeStart(job), RangeLength(job));
     if (!text.empty()) {
         const std::string_view chip = ChipAt(job.chipRow).name;
         PrintUnitError(unit, text + " Lift it with: pellam-cli status --set 0 -c " +
                                  std::string(chip.substr(0, chip.find('('))) + " -p " +
-                                 (unit.label.empty() ? job.options.programmer : unit.label));
+                                 unit.selector);
     }
 }
 
-void PrintChangedCounts(const Job& job, const UnitJob& unit, const ChangedUnits& changed) {
+// A program whose verify failed on an SPI chip: is block protection the reason?
+void HintAtBlockProtection(DeviceSession& session, const Job& job, const UnitJob& unit) {
+    const std::optional<std::uint8_t> status =
+        StatusAfterFailure(session.commands, session.connection, job.chipRow);
+    if (status) {
+        PrintProtectionHint(job, unit, *status);
+    }
+}
+
+// Only pages whose write went through are counted, so a failed run says how far it got.
+void PrintChangedCounts(const Job& job, const UnitJob& unit, const ChangedUnits& changed,
+                        CommandOutcome outcome) {
     const char* what = IsThreeWire(ChipFamilyOf(job.chipRow)) ? "words" : "pages";
-    PrintOutput(unit, std::to_string(changed.changed) + " " + what + " written, " +
-                          std::to_string(changed.unchanged) + " already right");
+    const std::string written = std::to_string(changed.written) + " ";
+    if (outcome == CommandOutcome::Done || outcome == CommandOutcome::Differences) {
+        PrintOutput(unit, written + what + " written, " + std::to_string(changed.unchanged) +
+                              " already right");
+    } else {
+        PrintUnitError(unit, written + "of " + std::to_string(changed.changed) + " changed " +
+                                 what + " written before the command stopped");
+    }
 }
 
 UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& console, const Job& job,
@@ -101,14 +113,17 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
     if (console.differences() > 0) {
         PrintUnitError(unit, std::to_string(console.differences()) + " difference(s)");
     }
-    UnitReport report{ExitCodeFor(outcome), OutcomeWord(outcome), {}, {}, {}};
+    UnitReport report{ExitCodeFor(outcome), OutcomeWord(outcome), {}, {}, {}, {}};
     if (outcome == CommandOutcome::Differences && WritesImage(command)) {
         HintAtBlockProtection(session, job, unit);
     }
     const bool changedOnly = job.options.changedOnly && WritesImage(command);
+    if (changed.protectingStatus) {
+        PrintProtectionHint(job, unit, *changed.protectingStatus);
+    }
     if (changedOnly && (changed.changed > 0 || changed.unchanged > 0)) {
-        PrintChangedCounts(job, unit, changed);
-        report.pagesWritten = changed.changed;
+        PrintChangedCounts(job, unit, changed, outcome);
+        report.pagesWritten = changed.written;
     } else if (WritesImage(command) && outcome != CommandOutcome::Failed &&
                outcome != CommandOutcome::NotConnected && outcome != CommandOutcome::Cancelled) {
         report.pagesWritten =
@@ -117,13 +132,8 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
     if (TakesImage(command) || outcome == CommandOutcome::Done) {
         report.imageCrc = BufferCrc32(buffer.data() + RangeStart(job), RangeLength(job));
     }
-    // Only a complete read reaches the file, so a failed or interrupted one leaves none behind.
-    if (command == CliCommand::Read && outcome == CommandOutcome::Done && !gInterrupted) {
-        if (!SaveImage(unit.outputFile, job.chipRow, buffer)) {
-            PrintWriteError(job.texts, unit.outputFile, errno);
-            report.code = kExitFileError;
-            report.result = ExitWord(kExitFileError);
-        }
+    if (command == CliCommand::Read && outcome == CommandOutcome::Done) {
+        report.readImage = std::make_unique<DataBuffer>(buffer);
     }
     return report;
 }
@@ -131,7 +141,7 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
 // The unit's line in the production log; a line that cannot be written fails the unit.
 void LogUnit(Job& job, const clDevName& programmers, const UnitJob& unit, UnitReport& report) {
     const CliCommand command = job.options.command;
-    LogLine line{programmers.NameAt(unit.index),
+    LogLine line{unit.name,
                  ModelName(programmers, unit.index),
                  unit.index,
                  std::string(ChipAt(job.chipRow).name),
@@ -155,9 +165,8 @@ void LogUnit(Job& job, const clDevName& programmers, const UnitJob& unit, UnitRe
 
 }  // namespace
 
-// One unit: its own front end, session and connection.
-UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job,
-                     const UnitJob& unit) {
+UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job, const UnitJob& unit,
+                     ImageSaveFailures& saveFailures) {
     ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
                                   job.options.maxDifferences, unit.label};
     ConsoleInterface console(consoleOptions, job.texts);
@@ -176,24 +185,45 @@ UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job,
                 ? RunFunctionOnUnit(session, console, selection, host.clock(), job, unit, buffer)
                 : RunImageCommandOnUnit(session, console, job, unit, buffer);
     }
+    // The session has closed its connections, and with them the bench saved the chip's image.
+    for (const std::string& error : saveFailures.TakeOwn()) {
+        PrintUnitError(unit, job.texts.MessageText(kFileWriteError) + " " + error);
+        if (report.code <= kExitFileError) {  // a chip that failed as well says that first
+            report.code = kExitFileError;
+            report.result = "chip image not saved: " + error;
+        }
+    }
     const std::optional<UnitFigures> after = host.FiguresOf(path);
     if (before && after) {
         report.figures = UnitFigures{after->transfers - before->transfers,
                                      after->microseconds - before->microseconds};
     }
     if (job.options.stats && report.figures) {
-        std::fprintf(stderr, "stats: %s transfers=%llu wire_ms=%.3f\n",
-                     programmers.NameAt(unit.index).c_str(),
+        std::fprintf(stderr, "stats: %s transfers=%llu wire_ms=%.3f\n", unit.name.c_str(),
                      static_cast<unsigned long long>(report.figures->transfers),
                      *WireMilliseconds(report));
     }
+    return report;
+}
+
+void FinishUnit(Job& job, const clDevName& programmers, const UnitJob& unit, bool interrupted,
+                UnitReport& report) {
+    if (report.readImage && interrupted) {
+        report.code = kExitInterrupted;
+        report.result = ExitWord(kExitInterrupted);
+    } else if (report.readImage &&
+               !SaveImage(unit.outputFile, job.chipRow, *report.readImage)) {
+        PrintWriteError(job.texts, unit.outputFile, errno);
+        report.code = kExitFileError;
+        report.result = ExitWord(kExitFileError);
+    }
+    report.readImage.reset();
     if (job.log.IsOpen()) {
         LogUnit(job, programmers, unit, report);
     }
     if (!unit.label.empty()) {
         PrintOutput(unit, report.result);
     }
-    return report;
 }
 
 }  // namespace pellam

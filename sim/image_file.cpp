@@ -1,6 +1,8 @@
 #include "image_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -78,14 +80,19 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
     }
     const std::filesystem::path& temporary = *unused;
     {
+        errno = 0;  // the stream keeps no reason of its own; the system's is said with the error
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(contents.data()),
                    static_cast<std::streamsize>(contents.size()));
         file.close();
         if (!file) {
+            const int reason = errno;
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
             error = "cannot write image " + Utf8Text(path);
+            if (reason != 0) {
+                error += std::string(": ") + std::strerror(reason);
+            }
             return false;
         }
     }

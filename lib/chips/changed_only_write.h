@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pellam {
@@ -17,6 +18,10 @@ struct ChangedUnits {
     std::vector<AddressRun> runs;  // differing units, neighbours joined into one run
     int changed = 0;               // units in the runs
     int unchanged = 0;             // units that already hold the image
+    int written = 0;               // units whose write went through
+    // The status register when its block protection covers changed units: nothing is written,
+    // since the chip would take the frames and keep its old contents.
+    std::optional<std::uint8_t> protectingStatus;
 };
 
 // `chip` holds the range as read (its first byte is the one at `start`); `image` is a whole
@@ -27,6 +32,8 @@ ChangedUnits FindChangedUnits(const std::uint8_t* chip, const std::uint8_t* imag
 
 // The units of that size that [start, start + length) touches.
 int CountUnits(int start, int length, int unitSize);
+// The units of a run from `start` that lie wholly in its first `written` bytes.
+int WholeUnitsWritten(int start, int written, int unitSize);
 
 // The unit a changed-only write compares and writes on the chip type: its page on SPI chips,
 // one 16-bit word on 3-wire chips.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "chips/special_functions.h"
 
 namespace pellam {
 
@@ -192,14 +193,30 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
             connection_.ReleaseProgrammer(true);
             return ShortOutcome(kDataReadError);
         }
-        counts = FindChangedUnits(chip.data(), buffer.data(), start, length,
-                                  ChangedOnlyUnitSize(selection_.ChipRow()));
+        const int unitSize = ChangedOnlyUnitSize(selection_.ChipRow());
+        counts = FindChangedUnits(chip.data(), buffer.data(), start, length, unitSize);
         const bool threeWire = IsThreeWire(ChipFamilyOf(selection_.ChipRow()));
+        if (!threeWire && !counts.runs.empty()) {
+            // A protected page takes its frames and keeps its old bytes: looked at before any.
+            const std::optional<std::uint8_t> status = ReadStatusRegister(connection_.bus());
+            if (!status) {
+                connection_.ReleaseProgrammer(true);
+                return ShortOutcome(kDataReadError);
+            }
+            const AddressRun& last = counts.runs.back();
+            if (ProtectedFrom(ChipSize(), *status) < last.start + last.length) {
+                counts.protectingStatus = status;
+                connection_.ReleaseProgrammer(true);
+                return CommandOutcome::Failed;
+            }
+        }
         for (const AddressRun& run : counts.runs) {
             // A 3-wire write ends with write disable, and only connecting enables it again.
             const bool enabled = !threeWire || connection_.bus().WriteEnable();
-            if (!enabled ||
-                chips_.WriteChip(run.start, buffer.data(), run.length, true) != run.length) {
+            const int written =
+                enabled ? chips_.WriteChip(run.start, buffer.data(), run.length, true) : 0;
+            counts.written += WholeUnitsWritten(run.start, written, unitSize);
+            if (written != run.length) {
                 connection_.ReleaseProgrammer(true);
                 return ShortOutcome(kDataWriteError);
             }

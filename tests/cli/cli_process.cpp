@@ -1,8 +1,8 @@
 #include "cli_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,102 +55,140 @@ std::string OutputBase(const TempFolder& folder) {
     return std::filesystem::path(folder.Path("")).parent_path().string();
 }
 
-// Whether the process has a handler for SIGINT, from the caught-signal mask Linux shows.
-bool CatchesInterrupt(pid_t process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            return (caught & (1ULL << (SIGINT - 1))) != 0;
+// Starts pellam-cli in the folder with its output going to the given descriptors; with
+// `interruptPending` Ctrl-C has come before the program started, as a signal held back by the
+// mask it inherits.
+pid_t StartCli(const TempFolder& folder, std::vector<std::string> arguments, int out, int err,
+               bool interruptPending) {
+    const pid_t child = fork();
+    if (child != 0) {
+        return child;
+    }
+    std::vector<char*> argv{const_cast<char*>(PELLAM_CLI)};
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    if (interruptPending) {
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+        raise(SIGINT);
+    }
+    if (dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+        chdir(folder.Path("").c_str()) != 0) {
+        _exit(127);
+    }
+    execv(PELLAM_CLI, argv.data());
+    _exit(127);
+}
+
+int OpenOutput(const std::string& name) {
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+// Whether a thread of the process waits in a write to its standard error.
+bool WritesToStandardError(pid_t process) {
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream call(task.path() / "syscall");
+        long number = -1;
+        std::string descriptor;
+        if (call >> number >> descriptor && number == SYS_write && descriptor == "0x2") {
+            return true;
         }
     }
     return false;
 }
 
-// Reads the trace pipe until the program has written it to its end, so it can finish. A program
-// that saw the interrupt before opening its trace never opens it: then the read ends with the
-// program, whose status is taken (true) instead of waiting on the pipe for ever.
-bool DrainTrace(const std::string& pipe, pid_t child, int& status) {
-    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    if (reader < 0) {
-        return false;
-    }
-    bool ended = false;
-    char bytes[4096];
-    for (;;) {
-        pollfd entry{reader, POLLIN, 0};
-        if (poll(&entry, 1, 50) > 0) {
-            const ssize_t got = read(reader, bytes, sizeof bytes);
-            if (got > 0) {
-                continue;
-            }
-            if (got == 0) {
-                break;  // the program closed its trace
-            }
-        }
-        if (waitpid(child, &status, WNOHANG) == child) {
-            ended = true;
-            break;
-        }
-    }
-    close(reader);
-    return ended;
-}
-
 }  // namespace
 
-CliRun RunCli(const TempFolder& folder, const std::vector<std::string>& arguments) {
+CliRun RunCli(const TempFolder& folder, const std::vector<std::string>& arguments,
+              int timeLimitSeconds) {
     const std::string outFile = OutputBase(folder) + ".out";
     const std::string errFile = OutputBase(folder) + ".err";
+    std::vector<std::string> limited{"-s", "KILL", std::to_string(timeLimitSeconds), PELLAM_CLI};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
     CliRun run;
-    run.exitCode = ExitCodeOf(std::system((CommandLine(folder, PELLAM_CLI, arguments) + " >" +
-                                           Quoted(outFile) + " 2>" + Quoted(errFile))
-                                              .c_str()));
+    run.exitCode = ExitCodeOf(std::system(
+        (CommandLine(folder, "timeout", limited) + " >" + Quoted(outFile) + " 2>" + Quoted(errFile))
+            .c_str()));
     run.out = TakeFile(outFile);
     run.err = TakeFile(errFile);
     return run;
 }
 
-CliRun RunCliInterrupted(const TempFolder& folder, std::vector<std::string> arguments) {
-    const std::string pipe = folder.Path("trace.pipe");
-    if (mkfifo(pipe.c_str(), 0600) != 0) {
-        return {};
-    }
-    arguments.insert(arguments.begin(), {"--trace", pipe});
+CliRun RunCliInterrupted(const TempFolder& folder, const std::vector<std::string>& arguments) {
     const std::string outFile = OutputBase(folder) + ".out";
     const std::string errFile = OutputBase(folder) + ".err";
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv{const_cast<char*>(PELLAM_CLI)};
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
-            chdir(folder.Path("").c_str()) != 0) {
-            _exit(127);
-        }
-        execv(PELLAM_CLI, argv.data());
-        _exit(127);
-    }
-    // Ctrl-C only once the program catches it; a slow start (a sanitizer build) would otherwise
-    // be killed before it opens the pipe, and the read of the pipe below would wait for ever.
+    const int out = OpenOutput(outFile);
+    const int err = OpenOutput(errFile);
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!CatchesInterrupt(child) && waitpid(child, &status, WNOHANG) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (waitpid(child, &status, WNOHANG) == 0) {
-        kill(child, SIGINT);
-        if (!DrainTrace(pipe, child, status)) {
-            waitpid(child, &status, 0);
-        }
-    }
-    std::filesystem::remove(pipe);
+    const pid_t child = StartCli(folder, arguments, out, err, true);
+    close(out);
+    close(err);
+    waitpid(child, &status, 0);
     return {ExitCodeOf(status), TakeFile(outFile), TakeFile(errFile)};
+}
+
+CliRun RunCliStoppedAtMessage(const TempFolder& folder, const std::vector<std::string>& arguments) {
+    const std::string outFile = OutputBase(folder) + ".out";
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const int reader = pipeEnds[0];
+    const int writer = pipeEnds[1];
+    // Filled to the brim, so the program's first write to it waits.
+    fcntl(writer, F_SETFL, O_NONBLOCK);
+    const std::string block(4096, '.');
+    while (write(writer, block.data(), block.size()) > 0) {
+    }
+    fcntl(writer, F_SETFL, 0);
+    const int out = OpenOutput(outFile);
+    const pid_t child = StartCli(folder, arguments, out, writer, false);
+    close(out);
+    close(writer);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!WritesToStandardError(child) && waitpid(child, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGINT);  // a child that has ended already is a zombie still: no other process
+    std::string err;
+    char bytes[4096];
+    for (ssize_t got; (got = read(reader, bytes, sizeof bytes)) > 0;) {
+        err.append(bytes, static_cast<std::size_t>(got));
+    }
+    close(reader);
+    waitpid(child, &status, 0);
+    err.erase(0, err.find_first_not_of('.'));
+    return {ExitCodeOf(status), TakeFile(outFile), err};
+}
+
+std::vector<CliRun> RunClisAtOnce(const TempFolder& folder,
+                                  const std::vector<std::vector<std::string>>& argumentLists) {
+    std::vector<pid_t> children;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t i = 0; i < argumentLists.size(); ++i) {
+        const std::string base = OutputBase(folder) + "." + std::to_string(i);
+        files.emplace_back(base + ".out", base + ".err");
+        const int out = OpenOutput(files.back().first);
+        const int err = OpenOutput(files.back().second);
+        children.push_back(StartCli(folder, argumentLists[i], out, err, false));
+        close(out);
+        close(err);
+    }
+    std::vector<CliRun> runs;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        waitpid(children[i], &status, 0);
+        runs.push_back({ExitCodeOf(status), TakeFile(files[i].first), TakeFile(files[i].second)});
+    }
+    return runs;
 }
 
 int RunTool(const TempFolder& folder, const std::string& program,

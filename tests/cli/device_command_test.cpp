@@ -262,7 +262,9 @@ TEST_F(CliDeviceTest, GangProgramsEveryUnitAndReturnsTheWorstCode) {
         EXPECT_THAT(run.out, HasSubstr(line));
     }
     EXPECT_EQ(std::ranges::count(UnitLines(run.out), '\n'), 4) << run.out;
-    EXPECT_NE(run.out.find("LINE: ok\n"), run.out.rfind("LINE: ok\n")) << "one line per unit";
+    for (const char* line : {"LINE#2: ok\n", "LINE#3: ok\n"}) {
+        EXPECT_THAT(run.out, HasSubstr(line)) << "units sharing a name are told apart";
+    }
     // The table after the units' lines: a failed unit has no pages written and its own time.
     EXPECT_THAT(run.out,
                 testing::ContainsRegex("\nunit +result +serial +pages_written +wire_ms\n"));

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <regex>
 #include <set>
@@ -275,6 +277,176 @@ TEST_F(CliProductionTest, FailedVerifyNamesTheBlockProtectedRange) {
         EXPECT_THAT(run.err, HasSubstr(std::string("Block protection ") + c.range));
         EXPECT_THAT(run.err, HasSubstr(std::string("Lift it with: pellam-cli status --set 0 -c ") +
                                        c.chip + " -p 0"));
+    }
+}
+
+TEST_F(CliProductionTest, AnOutputThatIsNoRegularFileIsRefusedBeforeAnyOpen) {
+    WriteBench(1, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 40)));
+    ASSERT_EQ(mkfifo(folder.Path("pipe").c_str(), 0600), 0);
+    const std::vector<std::string> cases[] = {
+        {"--log", "pipe"},
+        {"--serial-file", "pipe", "--serial", "1", "--serial-at", "0"},
+        {"--trace", "pipe"},
+        {"--log", "/dev/null"},
+    };
+    for (const auto& options : cases) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        std::vector<std::string> arguments{"--sim", "bench.ini", "program", "image.bin"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const CliRun run = RunCli(folder, arguments, 20);  // an open of the pipe waits for ever
+        EXPECT_EQ(run.exitCode, 4) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(options[1] + ": is not a regular file"));
+        EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"bench.ini", "image.bin", "pipe"}))
+            << "no chip touched, no file made";
+    }
+}
+
+TEST_F(CliProductionTest, CtrlCBeforeAnythingTakesNoNumberAndTouchesNoChip) {
+    WriteBench(3, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 41)));
+    folder.WriteFile("next.txt", "500\n");
+    const CliRun run = RunCliInterrupted(
+        folder, {"--sim", "bench.ini", "-q", "program", "-p", "all", "image.bin", "--serial-at",
+                 "0", "--serial-file", "next.txt", "--log", "log.csv"});
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_EQ(run.err, "Aborted\n");
+    EXPECT_EQ(folder.ReadFile("next.txt"), "500\n");
+    EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"bench.ini", "image.bin", "next.txt"}));
+}
+
+// Two gangs of three started together, sharing the serial file and a log new to each round.
+TEST_F(CliProductionTest, RunsStartedAtOnceNeverShareANumberOrWriteTwoHeaders) {
+    for (const char* bench : {"a", "b"}) {
+        std::string text;
+        for (int i = 0; i < 3; ++i) {
+            text += "[unit BRASK-20 " + std::to_string(i) + "]\nname = " + bench +
+                    std::to_string(i) + "\nchip = 25C020\nimage = " + bench + std::to_string(i) +
+                    ".bin\n";
+        }
+        folder.WriteFile(std::string("bench-") + bench + ".ini", text);
+    }
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 42)));
+    constexpr int kRounds = 50;
+    std::multiset<std::string> serials;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string log = "log-" + std::to_string(round) + ".csv";
+        std::vector<std::vector<std::string>> runs;
+        for (const char* bench : {"bench-a.ini", "bench-b.ini"}) {
+            runs.push_back({"--sim", bench, "-q", "write", "-p", "all", "image.bin", "--serial",
+                            "1000", "--serial-at", "0", "--serial-file", "next.txt", "--log", log});
+        }
+        for (const CliRun& run : RunClisAtOnce(folder, runs)) {
+            ASSERT_EQ(run.exitCode, 0) << "round " << round << "\n" << run.err;
+        }
+        const auto rows = LogRows(folder.ReadFile(log));
+        ASSERT_EQ(rows.size(), 7u) << "round " << round;
+        EXPECT_EQ(rows[0].front(), "time") << "round " << round;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_NE(rows[i].front(), "time") << "round " << round << " line " << i;
+            serials.insert(rows[i].at(kSerialColumn));
+        }
+    }
+    std::set<std::string> expected;
+    for (int number = 1000; number < 1000 + 6 * kRounds; ++number) {
+        expected.insert(std::to_string(number));
+    }
+    EXPECT_EQ(std::set<std::string>(serials.begin(), serials.end()), expected);
+    EXPECT_EQ(serials.size(), expected.size()) << "every number once";
+    EXPECT_EQ(folder.ReadFile("next.txt"), std::to_string(1000 + 6 * kRounds) + "\n");
+}
+
+TEST_F(CliProductionTest, AnAllDigitProgrammerIsAnIndexAndSharedNamesGetTheirOwnLabels) {
+    // Index 0 is named "2"; 1 and 2 share a name; 3 has control characters in its name.
+    std::string bench;
+    const char* names[] = {"2", "LINE", "LINE", "<4C 0A 1B>"};
+    for (int i = 0; i < 4; ++i) {
+        bench += "[unit BRASK-20 " + std::to_string(i) + "]\nname = " + names[i] +
+                 "\nchip = 25C256\nimage = u" + std::to_string(i) + ".bin\n";
+    }
+    folder.WriteFile("bench.ini", bench);
+    const std::string erased(0x8000, '\xFF');
+    for (int i = 0; i < 4; ++i) {
+        folder.WriteFile("u" + std::to_string(i) + ".bin", erased);
+    }
+    folder.WriteFile("u1.bin.status", std::string(1, '\x04'));  // BP0: 6000-7FFF protected
+    const std::string image = Bytes(RandomBytes(0x8000, 43));
+    folder.WriteFile("image.bin", image);
+
+    const CliRun byIndex = Run({"write", "-c", "25C256", "-p", "2", "image.bin"});
+    EXPECT_EQ(byIndex.exitCode, 0) << byIndex.err;
+    EXPECT_EQ(folder.ReadFile("u2.bin"), image);
+    EXPECT_EQ(folder.ReadFile("u0.bin"), erased) << "the unit named 2 is not index 2";
+    const CliRun byName = Run({"write", "-c", "25C256", "-p", "name:2", "image.bin"});
+    EXPECT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_EQ(folder.ReadFile("u0.bin"), image);
+    const CliRun shared = Run({"write", "-c", "25C256", "-p", "LINE", "image.bin"});
+    EXPECT_EQ(shared.exitCode, 2);
+    EXPECT_THAT(shared.err, HasSubstr("2 programmers are named LINE"));
+    EXPECT_EQ(folder.ReadFile("u1.bin"), erased);
+    EXPECT_THAT(Run({"list"}).out, HasSubstr("3\tL\\x0A\\x1B\tBRASK-20"));
+
+    const CliRun gang = Run({"--stats", "program", "-c", "25C256", "-p", "all", "image.bin",
+                             "--log", "log.csv", "--max-diff", "0"});
+    EXPECT_EQ(gang.exitCode, 1) << gang.err;
+    EXPECT_EQ(UnitLines(gang.out),
+              "2: ok\nLINE#1: differences found\nLINE#2: ok\nL\\x0A\\x1B: ok\n");
+    EXPECT_THAT(gang.out, testing::ContainsRegex("\nLINE#1 +differences found +- +"));
+    EXPECT_THAT(gang.out, testing::ContainsRegex("\nL\\\\x0A\\\\x1B +ok +- +"));
+    EXPECT_THAT(gang.err, HasSubstr("stats: LINE#1 transfers="));
+    EXPECT_THAT(gang.err, HasSubstr("LINE#1: Block protection (BP1 BP0 = 01) covers 6000-7FFF"));
+    EXPECT_THAT(gang.err, HasSubstr("Lift it with: pellam-cli status --set 0 -c 25C256 -p 1\n"));
+    std::set<std::string> logged;
+    for (const auto& row : LogRows(folder.ReadFile("log.csv"))) {
+        logged.insert(row.at(1));
+    }
+    EXPECT_EQ(logged, (std::set<std::string>{"unit", "2", "LINE#1", "LINE#2", "L\\x0A\\x1B"}));
+}
+
+TEST_F(CliProductionTest, ChangedOnlyCountsOnlyThePagesWrittenBeforeAFailure) {
+    folder.WriteFile("bench.ini",
+                     "[unit BRASK-20 0]\nname = U0\nchip = 25C020\nimage = u0.bin\n"
+                     "unplug_after = 1700\n");
+    const std::string old = Bytes(RandomBytes(256, 44));
+    const std::string image = Bytes(RandomBytes(256, 45));
+    folder.WriteFile("u0.bin", old);
+    folder.WriteFile("image.bin", image);
+    const CliRun run =
+        Run({"write", "-p", "all", "--changed-only", "image.bin", "--log", "log.csv"});
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(
+        run.err, match, std::regex("U0: ([0-9]+) of 64 changed pages written before the command")))
+        << run.err;
+    const int written = std::stoi(match[1]);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 64);
+    EXPECT_THAT(run.out, testing::ContainsRegex("\nU0 +chip operation failed +- +" +
+                                                std::to_string(written) + " "));
+    EXPECT_EQ(LogRows(folder.ReadFile("log.csv")).at(1).at(11), std::to_string(written));
+    // Those pages hold the image; past the one whose write was under way, the old bytes remain.
+    const std::string chip = folder.ReadFile("u0.bin");
+    const std::size_t done = static_cast<std::size_t>(written) * 4;
+    EXPECT_EQ(chip.substr(0, done), image.substr(0, done));
+    EXPECT_EQ(chip.substr(done + 4), old.substr(done + 4));
+}
+
+TEST_F(CliProductionTest, ChangedOnlyWriteUnderBlockProtectionWritesNothingAndSaysWhy) {
+    WriteBench(1, "25C256");
+    const std::string old(0x8000, '\xFF');
+    folder.WriteFile("u0.bin", old);
+    folder.WriteFile("u0.bin.status", std::string(1, '\x08'));  // BP1: 4000-7FFF
+    folder.WriteFile("image.bin", Bytes(RandomBytes(0x8000, 46)));
+    for (const char* command : {"write", "program"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = Run({command, "-c", "25C256", "--changed-only", "image.bin"});
+        EXPECT_EQ(run.exitCode, 5) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("Block protection (BP1 BP0 = 10) covers 4000-7FFF of the "
+                                       "chip. Lift it with: pellam-cli status --set 0 -c 25C256 "
+                                       "-p 0\n"));
+        EXPECT_THAT(run.err, HasSubstr("0 of 512 changed pages written"));
+        EXPECT_THAT(run.out, testing::Not(HasSubstr("pages written")));
+        EXPECT_EQ(folder.ReadFile("u0.bin"), old) << "not even the unprotected pages";
     }
 }
 

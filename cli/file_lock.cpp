@@ -1,0 +1,111 @@
+#include "file_lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
+#endif
+
+namespace pellam {
+namespace {
+
+#ifdef _WIN32
+// One byte far beyond any data: Windows locks keep others from the bytes they cover.
+OVERLAPPED LockedByte() {
+    OVERLAPPED where{};
+    where.Offset = 0xFFFFFFFF;
+    where.OffsetHigh = 0x7FFFFFFF;
+    return where;
+}
+
+HANDLE HandleOf(int descriptor) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
+#endif
+
+bool LockDescriptor(int descriptor) {
+#ifdef _WIN32
+    OVERLAPPED where = LockedByte();
+    if (LockFileEx(HandleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where)) {
+        return true;
+    }
+    errno = EIO;
+    return false;
+#else
+    int result;
+    do {
+        result = flock(descriptor, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+void UnlockDescriptor(int descriptor) {
+#ifdef _WIN32
+    OVERLAPPED where = LockedByte();
+    UnlockFileEx(HandleOf(descriptor), 0, 1, 0, &where);
+#else
+    flock(descriptor, LOCK_UN);
+#endif
+}
+
+#ifdef _WIN32
+constexpr int kLockFileFlags = O_RDWR | O_CREAT | O_BINARY;
+#else
+// Non-blocking, so a pipe put in its place cannot hold the open up.
+constexpr int kLockFileFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+#endif
+
+}  // namespace
+
+FileLock::~FileLock() {
+    if (descriptor_ < 0) {
+        return;
+    }
+    UnlockDescriptor(descriptor_);
+    if (ownsDescriptor_) {
+        close(descriptor_);
+    }
+}
+
+bool FileLock::Lock(int descriptor) {
+    if (!LockDescriptor(descriptor)) {
+        return false;
+    }
+    descriptor_ = descriptor;
+    return true;
+}
+
+bool FileLock::LockPath(const std::string& path, std::string& error) {
+    const int descriptor = open(path.c_str(), kLockFileFlags, 0644);
+    struct stat status {};
+    const bool locked = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
+                        S_ISREG(status.st_mode) && LockDescriptor(descriptor);
+    if (!locked) {
+        const int reason = errno;
+        error = "cannot lock " + path + ": " +
+                (descriptor >= 0 && !S_ISREG(status.st_mode) ? "not a regular file"
+                                                             : std::strerror(reason));
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
+        return false;
+    }
+    descriptor_ = descriptor;
+    ownsDescriptor_ = true;
+    return true;
+}
+
+}  // namespace pellam

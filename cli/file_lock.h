@@ -1,0 +1,28 @@
+// An exclusive lock on a file, held until the lock is destroyed, so that runs started at once
+// take turns: flock on POSIX, LockFileEx on Windows. The lock is advisory between pellam-cli runs
+// and never keeps anyone from reading or writing the file's bytes.
+#pragma once
+
+#include <string>
+
+namespace pellam {
+
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Waits for the lock on a file the caller keeps open; false with errno set.
+    bool Lock(int descriptor);
+    // Opens `path`, creating it, and waits for the lock on it; the file is closed with the lock.
+    // False with `error` when it cannot, or when `path` is not a regular file.
+    bool LockPath(const std::string& path, std::string& error);
+
+private:
+    int descriptor_ = -1;
+    bool ownsDescriptor_ = false;
+};
+
+}  // namespace pellam

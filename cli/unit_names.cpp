@@ -1,0 +1,103 @@
+#include "unit_names.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pellam {
+namespace {
+
+constexpr std::string_view kNamePrefix = "name:";
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<std::string> EscapedNames(const clDevName& programmers) {
+    std::vector<std::string> names;
+    for (int i = 0; i < programmers.Count; ++i) {
+        names.push_back(EscapedName(programmers.NameAt(i)));
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string EscapedName(std::string_view name) {
+    std::string escaped;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", byte);
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::vector<std::string> UnitLabels(const clDevName& programmers) {
+    const std::vector<std::string> names = EscapedNames(programmers);
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool shared = std::count(names.begin(), names.end(), names[i]) > 1;
+        labels.push_back(shared ? names[i] + "#" + std::to_string(i) : names[i]);
+    }
+    return labels;
+}
+
+ExitCode ChooseUnits(const std::string& programmer, const clDevName& programmers,
+                     std::vector<int>& units, std::string& error) {
+    const int count = programmers.Count;
+    if (programmer == "all") {
+        for (int i = 0; i < count; ++i) {
+            units.push_back(i);
+        }
+        return kExitSuccess;
+    }
+    if (AllDigits(programmer)) {
+        // An index, never a name: a unit named "2" must not stand in for the unit at index 2.
+        if (programmer.size() <= 2 && std::stoi(programmer) < count) {
+            units.push_back(std::stoi(programmer));
+            return kExitSuccess;
+        }
+        error = "programmer " + programmer + " is not attached (see: pellam-cli list)";
+        return kExitNoProgrammer;
+    }
+    const std::string name =
+        programmer.starts_with(kNamePrefix) ? programmer.substr(kNamePrefix.size()) : programmer;
+    const std::vector<std::string> names = EscapedNames(programmers);
+    const std::vector<std::string> labels = UnitLabels(programmers);
+    std::vector<int> found;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (labels[i] == name || names[i] == name) {
+            found.push_back(static_cast<int>(i));
+        }
+    }
+    if (found.size() == 1) {
+        units = found;
+        return kExitSuccess;
+    }
+    if (found.empty()) {
+        error = "programmer " + name + " is not attached (see: pellam-cli list)";
+        return kExitNoProgrammer;
+    }
+    error = std::to_string(found.size()) + " programmers are named " + name +
+            ": choose one by its index with -p (see: pellam-cli list)";
+    return kExitUsage;
+}
+
+std::string SelectorFor(int index, const clDevName& programmers) {
+    std::vector<int> units;
+    std::string error;
+    const std::string name = EscapedNames(programmers)[static_cast<std::size_t>(index)];
+    if (ChooseUnits(name, programmers, units, error) == kExitSuccess &&
+        units == std::vector{index}) {
+        return name;
+    }
+    return std::to_string(index);
+}
+
+}  // namespace pellam

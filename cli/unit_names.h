@@ -1,0 +1,31 @@
+// How pellam-cli names the attached programmers to the user, and how -p picks them: every unit
+// gets a label no other unit shares, so no line, log entry or hint can point at the wrong chip.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exit_codes.h"
+#include "link/device_list.h"
+
+namespace pellam {
+
+// The name with its control characters as \xNN, so a unit's name cannot move the cursor or
+// break a line of the output.
+std::string EscapedName(std::string_view name);
+
+// One label per unit of the list: its escaped name, with "#index" when another unit shows the
+// same name.
+std::vector<std::string> UnitLabels(const clDevName& programmers);
+
+// The units -p names: "all"; an index when the value is all digits; else the unit whose label or
+// escaped name it is, "name:" before it forcing a name. A name two units share picks neither.
+ExitCode ChooseUnits(const std::string& programmer, const clDevName& programmers,
+                     std::vector<int>& units, std::string& error);
+
+// The -p value that picks the unit at `index` and no other: its name when that does, else the
+// index.
+std::string SelectorFor(int index, const clDevName& programmers);
+
+}  // namespace pellam
