@@ -18,10 +18,15 @@
 #include "sim/simulated_bench.h"
 #include "ui/messages.h"
 #include "ui/ports.h"
+#ifdef _WIN32
+#include "link/win32_driver.h"
+#include "win32/win32_bench_shim.h"
+#endif
 
 namespace pellam::testing {
 
-// A bench whose every driver call is traced.
+// A bench whose every driver call is traced. On Windows the traced driver is the Win32 driver,
+// its system calls answered by the bench, so the same traces hold for its code.
 struct TracedBench {
     explicit TracedBench(const sim::BenchTiming& timing = {}) : bench(timing) {}
 
@@ -45,8 +50,15 @@ struct TracedBench {
     }
 
     sim::SimulatedBench bench;
+#ifdef _WIN32
+    Win32BenchShim shim{bench};
+    Win32Driver win32{Win32BenchShim::Api()};
+    ProgrammerDriver& traced = win32;
+#else
+    ProgrammerDriver& traced = bench;
+#endif
     std::ostringstream trace;
-    TracingDriver driver{bench, trace};
+    TracingDriver driver{traced, trace};
 };
 
 // What one front end holds: its ports, its programmer list and its connection.
