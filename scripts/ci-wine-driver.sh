@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Win32 driver's own code under wine: cross-builds GoogleTest (from Debian's source in
-# /usr/src/googletest, package googletest) and the link tests for Windows with MinGW-w64, where
-# the driver under test is the Win32 driver with the simulated bench answering its system calls,
-# and checks the same traces as on Linux. Everything is built in build-windows-tests; no Qt needed.
-# Fails when a test fails or none ran.
+# /usr/src/googletest, package googletest) and the wire-trace tests (link and chips) for Windows
+# with MinGW-w64, where the driver under test is the Win32 driver with the simulated bench
+# answering its system calls, and checks the same traces as on Linux. Everything is built in
+# build-windows-tests; no Qt needed. Fails when a test fails or none ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -36,13 +36,12 @@ build_tests() {
     cmake -S . -B "$out/pellam" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DPELLAM_BUILD_GUI=OFF -DPELLAM_BUILD_TESTS=ON -DPELLAM_BUILD_BENCH=OFF \
         -DGTest_DIR="$PWD/$out/googletest-install/lib/cmake/GTest" >/dev/null
-    cmake --build "$out/pellam" -j2 --target test_link
+    cmake --build "$out/pellam" -j2 --target test_link test_chips
 }
 # A later run reuses what an earlier one installed.
 [ -f "$out/googletest-install/lib/cmake/GTest/GTestConfig.cmake" ] ||
     step "GoogleTest for MinGW-w64 built" build_googletest
-step "link tests for Windows built" build_tests
-exe=$(realpath "$out/pellam/tests/link/test_link.exe")
+step "trace tests for Windows built" build_tests
 
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -53,14 +52,23 @@ cleanup() {
 trap cleanup EXIT
 step "wine prefix ready" "$wine" wineboot -i >/dev/null 2>&1
 
-code=0
-(cd "$work" && "$wine" "$exe" --gtest_color=no) >"$work/out" 2>&1 || code=$?
-summary=$(grep -E '^\[==========\] [0-9]+ tests? from .* ran\.' "$work/out" || true)
-[ "$code" -eq 0 ] || fail "the link tests failed under wine (exit $code):
-$(grep -E '^\[  FAILED  \]|Failure|Expected|Which is|Value of|Actual' "$work/out" || tail -n 40 "$work/out")"
-ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .*/\1/p' <<<"$summary")
-[ "${ran:-0}" -gt 0 ] || fail "no test ran under wine: $(tail -n 20 "$work/out")"
-grep -q '^\[       OK \] Win32Driver\.' "$work/out" || fail "the Win32 driver's own tests did not run"
+# run_suite NAME: runs tests/NAME/test_NAME.exe under wine; adds its count to `passed`.
+passed=0
+run_suite() {
+    local exe code=0 ran
+    exe=$(realpath "$out/pellam/tests/$1/test_$1.exe")
+    (cd "$work" && "$wine" "$exe" --gtest_color=no) >"$work/$1.out" 2>&1 || code=$?
+    [ "$code" -eq 0 ] || fail "the $1 tests failed under wine (exit $code):
+$(grep -E '^\[  FAILED  \]|Failure|Expected|Which is|Value of|Actual' "$work/$1.out" ||
+        tail -n 40 "$work/$1.out")"
+    ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' "$work/$1.out")
+    [ "${ran:-0}" -gt 0 ] || fail "no $1 test ran under wine: $(tail -n 20 "$work/$1.out")"
+    echo "ci-wine-driver: $ran $1 tests passed"
+    passed=$((passed + ran))
+}
+step "link tests run" run_suite link
+grep -q '^\[       OK \] Win32Driver\.' "$work/link.out" || fail "the Win32 driver's own tests did not run"
+step "chips tests run" run_suite chips
 
-echo "ci-wine-driver: $ran tests passed under wine through the Win32 driver" \
+echo "ci-wine-driver: $passed tests passed under wine through the Win32 driver" \
     "in $((SECONDS - started)) s"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "driver_under_test.h"
 #include "fake_ports.h"
 #include "link/connection.h"
 #include "link/device_list.h"
@@ -18,15 +19,10 @@
 #include "sim/simulated_bench.h"
 #include "ui/messages.h"
 #include "ui/ports.h"
-#ifdef _WIN32
-#include "link/win32_driver.h"
-#include "win32/win32_bench_shim.h"
-#endif
 
 namespace pellam::testing {
 
-// A bench whose every driver call is traced. On Windows the traced driver is the Win32 driver,
-// its system calls answered by the bench, so the same traces hold for its code.
+// A bench whose every driver call is traced.
 struct TracedBench {
     explicit TracedBench(const sim::BenchTiming& timing = {}) : bench(timing) {}
 
@@ -50,15 +46,9 @@ struct TracedBench {
     }
 
     sim::SimulatedBench bench;
-#ifdef _WIN32
-    Win32BenchShim shim{bench};
-    Win32Driver win32{Win32BenchShim::Api()};
-    ProgrammerDriver& traced = win32;
-#else
-    ProgrammerDriver& traced = bench;
-#endif
+    DriverUnderTest underTest{bench};
     std::ostringstream trace;
-    TracingDriver driver{traced, trace};
+    TracingDriver driver{underTest.driver, trace};
 };
 
 // What one front end holds: its ports, its programmer list and its connection.

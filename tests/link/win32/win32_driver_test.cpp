@@ -6,7 +6,7 @@
 
 #include "link/win32_driver.h"
 #include "sim/simulated_bench.h"
-#include "win32_bench_shim.h"
+#include "win32_bench_shim.h"  // tests/support
 
 namespace pellam::testing {
 namespace {
