@@ -50,7 +50,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-step "wine prefix ready" "$wine" wineboot -i >/dev/null 2>&1
+boot_prefix() {
+    "$wine" wineboot -i >/dev/null 2>&1
+}
+step "wine prefix ready" boot_prefix
 
 # run_suite NAME: runs tests/NAME/test_NAME.exe under wine; adds its count to `passed`.
 passed=0
