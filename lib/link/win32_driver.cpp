@@ -1,6 +1,6 @@
 #include "link/win32_driver.h"
 
-#include <windows.h>
+#include "link/win32_api.h"
 
 namespace pellam {
 namespace {
@@ -11,9 +11,15 @@ HANDLE ToWin32(DeviceHandle handle) {
 
 }  // namespace
 
+const Win32Api& SystemWin32Api() {
+    static const Win32Api api{&::CreateFileA, &::CloseHandle, &::DeviceIoControl, &::ReadFile,
+                              &::WriteFile};
+    return api;
+}
+
 DeviceHandle Win32Driver::Open(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = api_.CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return kInvalidHandle;
     }
@@ -22,7 +28,7 @@ DeviceHandle Win32Driver::Open(const std::string& path) {
 
 void Win32Driver::Close(DeviceHandle handle) {
     if (handle != kInvalidHandle) {
-        CloseHandle(ToWin32(handle));
+        api_.CloseHandle(ToWin32(handle));
     }
 }
 
@@ -32,17 +38,20 @@ bool Win32Driver::Control(DeviceHandle handle, std::uint32_t code, std::span<con
         return false;
     }
     DWORD returned = 0;
-    return DeviceIoControl(ToWin32(handle), code,
-                           in.empty() ? nullptr : const_cast<std::uint8_t*>(in.data()),
-                           static_cast<DWORD>(in.size()), out.empty() ? nullptr : out.data(),
-                           static_cast<DWORD>(out.size()), &returned, nullptr) != FALSE;
+    const bool done =
+        api_.DeviceIoControl(ToWin32(handle), code,
+                             in.empty() ? nullptr : const_cast<std::uint8_t*>(in.data()),
+                             static_cast<DWORD>(in.size()), out.empty() ? nullptr : out.data(),
+                             static_cast<DWORD>(out.size()), &returned, nullptr) != FALSE;
+    // An answer that fills only part of `out` leaves the rest as it was, not as the unit said.
+    return done && returned == out.size();
 }
 
 int Win32Driver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
     DWORD written = 0;
     if (handle == kInvalidHandle ||
-        !WriteFile(ToWin32(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                   nullptr)) {
+        !api_.WriteFile(ToWin32(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                        nullptr)) {
         return -1;
     }
     return static_cast<int>(written);
@@ -51,8 +60,8 @@ int Win32Driver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes)
 int Win32Driver::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
     DWORD received = 0;
     if (handle == kInvalidHandle ||
-        !ReadFile(ToWin32(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &received,
-                  nullptr)) {
+        !api_.ReadFile(ToWin32(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &received,
+                       nullptr)) {
         return -1;
     }
     return static_cast<int>(received);

@@ -10,6 +10,7 @@
 
 #include "chips/device_session.h"
 #include "data/data_buffer.h"
+#include "driver_under_test.h"
 #include "fake_ports.h"
 #include "link/tracing_driver.h"
 #include "sim/simulated_bench.h"
@@ -17,6 +18,7 @@
 
 namespace pellam::chiptest {
 
+using pellam::testing::DriverUnderTest;
 using pellam::testing::FixedSelection;
 using pellam::testing::RecordingInterface;
 
@@ -72,7 +74,8 @@ public:
 
     sim::SimulatedBench bench;
     std::shared_ptr<sim::SimulatedUnit> unit;
-    ShortWriteDriver shortWrites{bench};
+    DriverUnderTest underTest{bench};
+    ShortWriteDriver shortWrites{underTest.driver};
     std::ostringstream traceText;
     TracingDriver driver{shortWrites, traceText};
     RecordingInterface ui;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "driver_under_test.h"
 #include "fake_ports.h"
 #include "link/connection.h"
 #include "link/device_list.h"
@@ -45,8 +46,9 @@ struct TracedBench {
     }
 
     sim::SimulatedBench bench;
+    DriverUnderTest underTest{bench};
     std::ostringstream trace;
-    TracingDriver driver{bench, trace};
+    TracingDriver driver{underTest.driver, trace};
 };
 
 // What one front end holds: its ports, its programmer list and its connection.
