@@ -38,7 +38,7 @@ public:
 private:
     enum class Encoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
 
-    // UTF-16 files are held as UTF-8 (a lone surrogate kept as its three bytes would be).
+    // A UTF-16 file's lines are held in UTF-8, a lone surrogate encoded as a character would be.
     struct Line {
         std::string text;
         std::string ending;  // "\r\n", "\n", "\r", or empty on a last line without one
