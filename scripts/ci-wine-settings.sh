@@ -22,8 +22,7 @@ wine=$(command -v wine64 || command -v wine || true)
 wineserver=$(command -v wineserver || ls /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver 2>/dev/null | head -n1)
 
 work=$(mktemp -d)
-# The Japanese locale makes code page 932 wine's ANSI code page; wine needs no system locale for it.
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
     [ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true
     rm -rf "$work"
@@ -34,5 +33,6 @@ booted=$SECONDS
 echo "ci-wine-settings: wine prefix ready in $((SECONDS - booted)) s"
 
 mkdir "$work/files"
-(cd "$work/files" && "$wine" "$exe") || fail "the profile check failed"
+# A Japanese locale makes code page 932 wine's ANSI code page; wine needs no system locale for it.
+(cd "$work/files" && LC_ALL=ja_JP.UTF-8 "$wine" "$exe") || fail "the profile check failed"
 echo "ci-wine-settings: passed in $((SECONDS - started)) s"
