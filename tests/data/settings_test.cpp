@@ -2,10 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "temp_folder.h"
 
 namespace pellam {
 namespace {
+
+// Text as the bytes of a UTF-16 file, a byte order mark in front.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+    const std::u16string units = u"\uFEFF" + std::u16string(text);
+    std::string bytes;
+    for (const char16_t unit : units) {
+        const auto low = static_cast<char>(unit & 0xFF);
+        const auto high = static_cast<char>(unit >> 8);
+        bytes.append(bigEndian ? std::string{high, low} : std::string{low, high});
+    }
+    return bytes;
+}
 
 TEST(Settings, FirstStartUsesDefaultsAndWritesTheFourKeys) {
     TempFolder folder;
@@ -137,7 +151,12 @@ TEST(Settings, SectionAddedAfterALastLineWithoutLineEnd) {
 // held, the values saved are the values read at the next start, and FileName reads as before.
 TEST(Settings, OddLineEndsStillTakeTheSavedValues) {
     const char* const files[] = {
-        "[Default\r", "[Default", "[Default]\r", "[Default\rDevIndex=7\r", "\r", "[Default]\n\r",
+        "[Default\r",
+        "[Default",
+        "[Default]\r",
+        "[Default\rDevIndex=7\r",
+        "\r",
+        "[Default]\n\r",
         "[Default]\nFileName=\"a.hex\"\r",
     };
     SettingsValues saved;
@@ -158,6 +177,81 @@ TEST(Settings, OddLineEndsStillTakeTheSavedValues) {
         EXPECT_EQ(read.voltageRow, 2);
         EXPECT_TRUE(read.editLock);
     }
+}
+
+// As Windows programs on a Japanese system write them: the name reads as it was meant.
+TEST(Settings, FileNameNotInUtf8IsReadAsCodePage932) {
+    struct Case {
+        const char* value;
+        const char* startupFileName;
+    };
+    const Case cases[] = {
+        {"\x83\x66\x81\x5B\x83\x5E.hex", "/opt/データ.hex"},
+        // 0x5C, the backslash, as the second byte of a pair: no folder in the name.
+        {"\x95\x5C\x8E\xA6.bin", "/opt/表示.bin"},
+        {"\"\xB2\xD2\xB0\xBC\xDE.bin\"", "/opt/ｲﾒｰｼﾞ.bin"},
+        {"データ.hex", "/opt/データ.hex"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startupFileName);
+        folder.WriteFile("pellam.ini", std::string("[Default]\r\nFileName=") + c.value + "\r\n");
+        EXPECT_EQ(LoadSettings(folder.Path("pellam.ini"), "/opt", {}).startupFileName,
+                  c.startupFileName);
+    }
+}
+
+// Notepad's "Unicode" (and its big-endian kin): read, and written back in the same encoding.
+TEST(Settings, Utf16FileIsReadAndSavedInUtf16) {
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        TempFolder folder;
+        folder.WriteFile("pellam.ini", Utf16(u"; 設定\r\n[Default]\r\nDevIndex=12\r\n"
+                                             u"FileName=データ.hex\r\nVoltage=2\r\n[Other]\r\n",
+                                             bigEndian));
+        const SettingsValues values = LoadSettings(folder.Path("pellam.ini"), "/opt", {});
+        EXPECT_EQ(values.chipRow, 12);
+        EXPECT_EQ(values.voltageRow, 2);
+        EXPECT_EQ(values.startupFileName, "/opt/データ.hex");
+
+        SettingsValues saved = values;
+        saved.chipRow = 3;
+        saved.editLock = true;
+        ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), saved));
+        EXPECT_EQ(folder.ReadFile("pellam.ini"),
+                  Utf16(u"; 設定\r\n[Default]\r\nDevIndex=3\r\nFileName=データ.hex\r\n"
+                        u"Voltage=2\r\nBitLenMode=1\r\nEditLock=1\r\n[Other]\r\n",
+                        bigEndian));
+    }
+}
+
+// Broken UTF-16 still loses nothing: a lone surrogate stays, an odd last byte gets a zero beside
+// it, and the section added after them is UTF-16 too.
+TEST(Settings, BrokenUtf16KeepsItsUnits) {
+    TempFolder folder;
+    const std::string broken = Utf16(u"[Other]\r\nKey=\xD800x\xDC00") + "A";
+    folder.WriteFile("pellam.ini", broken);
+    ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), SettingsValues{}));
+    EXPECT_EQ(folder.ReadFile("pellam.ini"),
+              broken + std::string(1, '\0') +
+                  Utf16(u"\r\n[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\n"
+                        u"EditLock=0\r\n")
+                      .substr(2));
+}
+
+// A carriage return alone ends a line, as the line ends of old Macs and some editors leave them.
+TEST(Settings, LoneCarriageReturnEndsALine) {
+    TempFolder folder;
+    folder.WriteFile("pellam.ini", "[Default]\rDevIndex=5\rFileName=a.hex\rVoltage=2\r[Other]\r");
+    const SettingsValues values = LoadSettings(folder.Path("pellam.ini"), "/opt", {});
+    EXPECT_EQ(values.chipRow, 5);
+    EXPECT_EQ(values.voltageRow, 2);
+    EXPECT_EQ(values.startupFileName, "/opt/a.hex");
+
+    ASSERT_TRUE(SaveSettings(folder.Path("pellam.ini"), values));
+    EXPECT_EQ(folder.ReadFile("pellam.ini"),
+              "[Default]\rDevIndex=5\rFileName=a.hex\rVoltage=2\rBitLenMode=1\rEditLock=0\r"
+              "[Other]\r");
 }
 
 TEST(Settings, GarbageFileGivesDefaultsAndKeepsItsBytes) {
