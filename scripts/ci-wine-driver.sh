@@ -7,10 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-fail() {
-    echo "ci-wine-driver: $*" >&2
-    exit 1
-}
+source scripts/wine-env.sh
+script_name=ci-wine-driver
 step() {  # step NAME COMMAND...: runs the command and prints how long it took
     local name=$1 begun=$SECONDS
     shift
@@ -22,9 +20,6 @@ out=build-windows-tests
 toolchain=$PWD/cmake/mingw-w64.cmake
 [ -f /usr/src/googletest/CMakeLists.txt ] || fail "no GoogleTest source (Debian: googletest)"
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || fail "no MinGW-w64 (Debian: g++-mingw-w64-x86-64)"
-wine=$(command -v wine64 || command -v wine || true)
-[ -n "$wine" ] || fail "wine is not installed (Debian: wine wine64)"
-wineserver=$(command -v wineserver || ls /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver 2>/dev/null | head -n1)
 
 build_googletest() {
     cmake -S /usr/src/googletest -B "$out/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -43,17 +38,7 @@ build_tests() {
     step "GoogleTest for MinGW-w64 built" build_googletest
 step "trace tests for Windows built" build_tests
 
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-    [ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-boot_prefix() {
-    "$wine" wineboot -i >/dev/null 2>&1
-}
-step "wine prefix ready" boot_prefix
+wine_env "$script_name"
 
 # run_suite NAME: runs tests/NAME/test_NAME.exe under wine; adds its count to `passed`.
 passed=0

@@ -6,10 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-fail() {
-    echo "ci-wine-settings: $*" >&2
-    exit 1
-}
+source scripts/wine-env.sh
+script_name=ci-wine-settings
 
 cmake -S tests/profile -B build-windows-profile -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -17,20 +15,7 @@ cmake --build build-windows-profile -j2 --target profile_check
 exe=$(realpath build-windows-profile/profile_check.exe)
 echo "ci-wine-settings: built in $((SECONDS - started)) s"
 
-wine=$(command -v wine64 || command -v wine || true)
-[ -n "$wine" ] || fail "wine is not installed (Debian: wine wine64)"
-wineserver=$(command -v wineserver || ls /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver 2>/dev/null | head -n1)
-
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-    [ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-booted=$SECONDS
-"$wine" wineboot -i >/dev/null 2>&1
-echo "ci-wine-settings: wine prefix ready in $((SECONDS - booted)) s"
+wine_env "$script_name"
 
 mkdir "$work/files"
 # A Japanese locale makes code page 932 wine's ANSI code page; wine needs no system locale for it.
