@@ -29,10 +29,15 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-# The source package comes from the same suite as the binaries.
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        $SUDO tee /etc/apt/sources.list.d/pellam-src.sources >/dev/null
+# The source package comes from the same suites as the binaries.
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -rqs '^deb-src ' /etc/apt/; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            $SUDO tee /etc/apt/sources.list.d/pellam-src.sources >/dev/null
+    else
+        grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed 's/^deb /deb-src /' | $SUDO tee /etc/apt/sources.list.d/pellam-src.list >/dev/null
+    fi
     $SUDO apt-get update
 fi
 $SUDO apt-get install -y --no-install-recommends dpkg-dev ninja-build \
