@@ -14,22 +14,13 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "data/file_io.h"
+#include "utf16_bytes.h"
 
 namespace {
 
-constexpr char kSection[] = "Default";
+using pellam::Utf16;
 
-// Text as the bytes of a UTF-16 file, a byte order mark in front.
-std::string Utf16(std::u16string_view text, bool bigEndian = false) {
-    const std::u16string units = u"\uFEFF" + std::u16string(text);
-    std::string bytes;
-    for (const char16_t unit : units) {
-        const auto low = static_cast<char>(unit & 0xFF);
-        const auto high = static_cast<char>(unit >> 8);
-        bytes.append(bigEndian ? std::string{high, low} : std::string{low, high});
-    }
-    return bytes;
-}
+constexpr char kSection[] = "Default";
 
 std::wstring Wide(std::string_view text) {
     std::wstring wide(text.size(), L'\0');
