@@ -25,8 +25,11 @@ bool PellamApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void PellamApplication::ShowException(const std::exception* error) {
-    const QString text = error ? QString::fromLocal8Bit(error->what())
-                               : QStringLiteral("An unexpected error occurred.");
+    QString text =
+        QCoreApplication::translate("PellamApplication", "予期しないエラーが起きました。");
+    if (error) {
+        text += QLatin1Char('\n') + QString::fromLocal8Bit(error->what());
+    }
     QMessageBox::critical(nullptr, QStringLiteral("Pellam USB"), text);
 }
 
@@ -43,9 +46,19 @@ void ReplaceTranslator(std::unique_ptr<QTranslator>& slot, std::unique_ptr<QTran
     }
 }
 
-}  // namespace
+Language chosenLanguage = Language::Japanese;
 
-bool PellamApplication::UseLanguage(Language language) {
+// Without Qt's translation for the language its texts stay English.
+void UseQtLanguage(const QLocale& locale) {
+    static std::unique_ptr<QTranslator> translator;
+    auto loaded = std::make_unique<QTranslator>();
+    const bool found = loaded->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    ReplaceTranslator(translator, found ? std::move(loaded) : nullptr);
+}
+
+// The program's own texts; nothing to load for Japanese, their source language.
+bool UseProgramLanguage(Language language) {
     static std::unique_ptr<QTranslator> translator;
     if (language == Language::Japanese) {
         ReplaceTranslator(translator, nullptr);
@@ -60,13 +73,21 @@ bool PellamApplication::UseLanguage(Language language) {
     return true;
 }
 
-void PellamApplication::UseQtLanguage(QLocale::Language language) {
-    static std::unique_ptr<QTranslator> translator;
-    auto loaded = std::make_unique<QTranslator>();
-    const bool found =
-        loaded->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    ReplaceTranslator(translator, found ? std::move(loaded) : nullptr);
+}  // namespace
+
+bool PellamApplication::UseLanguage(Language language) {
+    const bool loaded = UseProgramLanguage(language);
+    chosenLanguage = loaded ? language : Language::Japanese;
+    const QLocale locale = chosenLanguage == Language::Japanese
+                               ? QLocale(QLocale::Japanese, QLocale::Japan)
+                               : QLocale(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(locale);
+    UseQtLanguage(locale);
+    return loaded;
+}
+
+Language PellamApplication::CurrentLanguage() {
+    return chosenLanguage;
 }
 
 }  // namespace pellam
