@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,9 +148,6 @@ bool TAreaForm::eventFilter(QObject* watched, QEvent* event) {
     if (!field) {
         return QDialog::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::KeyPress) {
-        return AdrKeyPress(*field, static_cast<QKeyEvent*>(event)->text());
-    }
     if (event->type() == QEvent::FocusOut) {
         if (field == AdrLength) {
             AdrLengthExit();
@@ -160,15 +156,6 @@ bool TAreaForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-// True drops the key. Only the typed length is limited here; the validator filters the characters,
-// pasted and dropped ones too. The limit is not a width: a longer value set by the dialog stays.
-bool TAreaForm::AdrKeyPress(QLineEdit& field, const QString& typed) const {
-    const bool insertsText =
-        !typed.isEmpty() && typed.front().unicode() >= 32 && typed.front().unicode() != 127;
-    const qsizetype kept = field.text().size() - field.selectedText().size();
-    return insertsText && kept + typed.size() > AddressDigits(chipSize());
 }
 
 void TAreaForm::EndAdrExit() {

@@ -43,7 +43,6 @@ protected:
 
 private:
     void AdrModeClick(int item);
-    bool AdrKeyPress(QLineEdit& field, const QString& typed) const;
     void EndAdrExit();
     void AdrLengthExit();
     void ReadBtnClick();

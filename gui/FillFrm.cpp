@@ -13,16 +13,17 @@ namespace pellam {
 TFillForm::TFillForm(QWidget* parent) : QDialog(parent) {
     setObjectName("FillForm");
     setWindowTitle(tr("フィル"));
-    const auto hexField = [this](const char* name, int digits) {
+    // An address is never cut to a width: one beyond the chip is refused when OK is pressed.
+    const auto hexField = [this](const char* name, const QString& digits) {
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
         field->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9A-Fa-f]{1,%1}").arg(digits)), field));
+            QRegularExpression(QStringLiteral("[0-9A-Fa-f]") + digits), field));
         return field;
     };
-    StartAdr = hexField("StartAdr", 8);
-    AdrLength = hexField("AdrLength", 8);
-    FillValue = hexField("FillValue", 2);
+    StartAdr = hexField("StartAdr", QStringLiteral("+"));
+    AdrLength = hexField("AdrLength", QStringLiteral("+"));
+    FillValue = hexField("FillValue", QStringLiteral("{1,2}"));
     FillValue->setText(QStringLiteral("FF"));
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -37,6 +38,17 @@ TFillForm::TFillForm(QWidget* parent) : QDialog(parent) {
     layout->addRow(tr("長さ(hex)"), AdrLength);
     layout->addRow(tr("データ(hex)"), FillValue);
     layout->addRow(Buttons);
+}
+
+void TFillForm::setCheck(std::function<bool()> check) {
+    check_ = std::move(check);
+}
+
+void TFillForm::done(int result) {
+    if (result == Accepted && check_ && !check_()) {
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TFillForm::offerRange(int start, int length, int chipSize) {

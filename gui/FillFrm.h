@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QDialogButtonBox;
 class QLineEdit;
@@ -16,11 +17,18 @@ public:
 
     // Offers the range (the selection) in the chip's address width.
     void offerRange(int start, int length, int chipSize);
+    // Asked when OK is pressed: false keeps the dialog open with what was typed, for correcting.
+    void setCheck(std::function<bool()> check);
+
+    void done(int result) override;
 
     QLineEdit* StartAdr;
     QLineEdit* AdrLength;
     QLineEdit* FillValue;
     QDialogButtonBox* Buttons;
+
+private:
+    std::function<bool()> check_;
 };
 
 }  // namespace pellam

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpressionValidator>
 #include <algorithm>
 
 #include "FillFrm.h"
@@ -27,6 +28,23 @@ QAction* Separator(QObject* parent) {
     separator->setSeparator(true);
     return separator;
 }
+
+// An input dialog that stays open, with what was typed, while its check refuses the text.
+class CheckedInputDialog : public QInputDialog {
+public:
+    CheckedInputDialog(QWidget* parent, std::function<bool(const QString&)> check)
+        : QInputDialog(parent), check_(std::move(check)) {}
+
+    void done(int result) override {
+        if (result == Accepted && !check_(textValue())) {
+            return;
+        }
+        QInputDialog::done(result);
+    }
+
+private:
+    std::function<bool(const QString&)> check_;
+};
 
 }  // namespace
 
@@ -87,6 +105,13 @@ ImageEditor::ImageEditor(ImageEditorLinks links, QObject* parent)
     FindForm = new TFindForm(&links_.window);
     connect(FindForm, &TFindForm::searchRequested, this, &ImageEditor::search);
     FillForm = new TFillForm(&links_.window);
+    FillForm->setCheck([this] {
+        if (fillRequest()) {
+            return true;
+        }
+        links_.showMessage(kAddressRangeError);
+        return false;
+    });
 
     menuItems_ = {mnUndo,          mnRedo, Separator(this), mnCopy,         mnPaste, mnFill,
                   Separator(this), mnFind, mnFindNext,      mnFindPrevious, mnGoTo};
@@ -152,6 +177,7 @@ void ImageEditor::paste() {
     if (!imageEditable()) {
         return;
     }
+    links_.ui.SetStatusText("");  // a new action: nothing said before it stays
     links_.grid.commitEdit();
     const std::optional<std::vector<std::uint8_t>> bytes =
         ParseHexBytes(QGuiApplication::clipboard()->text().toStdString());
@@ -176,23 +202,31 @@ void ImageEditor::fill() {
     if (!imageEditable()) {
         return;
     }
+    links_.ui.SetStatusText("");
     links_.grid.commitEdit();
     const HexGrid::ByteSpan span = links_.grid.selectedBytes();
     FillForm->offerRange(span.start, span.length, chipSize());
     if (FillForm->exec() != QDialog::Accepted) {
         return;
     }
+    const std::optional<FillRequest> request = fillRequest();  // checked before it closed
+    if (!request) {
+        return;
+    }
+    std::fill_n(links_.buffer.begin() + request->start, request->length, request->value);
+    links_.grid.refresh();
+    links_.grid.selectBytes(request->start, request->length);
+}
+
+std::optional<ImageEditor::FillRequest> ImageEditor::fillRequest() const {
     const auto start = ParseHexNumber(FillForm->StartAdr->text().toStdString());
     const auto length = ParseHexNumber(FillForm->AdrLength->text().toStdString());
     const auto value = ParseHexNumber(FillForm->FillValue->text().toStdString());
     if (!start || !length || !value || *start < 0 || *length < 1 ||
         std::int64_t{*start} + *length > chipSize()) {
-        links_.showMessage(kAddressRangeError);
-        return;
+        return std::nullopt;
     }
-    std::fill_n(links_.buffer.begin() + *start, *length, static_cast<std::uint8_t>(*value));
-    links_.grid.refresh();
-    links_.grid.selectBytes(*start, *length);
+    return FillRequest{*start, *length, static_cast<std::uint8_t>(*value)};
 }
 
 void ImageEditor::openFind() {
@@ -270,25 +304,37 @@ void ImageEditor::search(SearchDirection direction) {
     }
 }
 
+// An address beyond the chip is refused, never cut to the address width; the dialog stays open.
 void ImageEditor::goTo() {
-    QInputDialog dialog(&links_.window);
+    const auto target = [this](const QString& text) -> std::optional<int> {
+        const std::optional<std::int32_t> address = ParseHexNumber(text.toStdString());
+        if (!address || *address < 0 || *address >= chipSize()) {
+            return std::nullopt;
+        }
+        return *address;
+    };
+    CheckedInputDialog dialog(&links_.window, [this, &target](const QString& text) {
+        if (target(text)) {
+            return true;
+        }
+        links_.showMessage(kAddressRangeError);
+        return false;
+    });
     dialog.setObjectName("GoToDlg");
     dialog.setWindowTitle(tr("アドレスへ移動"));
     dialog.setLabelText(tr("アドレス(hex)"));
     dialog.setTextValue(
         QString::fromStdString(AddressFormat(links_.grid.currentAddress(), chipSize())));
     if (auto* field = dialog.findChild<QLineEdit*>()) {
-        field->setMaxLength(AddressDigits(chipSize()));
+        field->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), field));
     }
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    const std::optional<std::int32_t> address = ParseHexNumber(dialog.textValue().toStdString());
-    if (!address || *address < 0 || *address >= chipSize()) {
-        links_.showMessage(kAddressRangeError);
-        return;
+    if (const std::optional<int> address = target(dialog.textValue())) {
+        links_.grid.selectBytes(*address, 1);
     }
-    links_.grid.selectBytes(*address, 1);
 }
 
 QString ImageEditor::selectionText() const {

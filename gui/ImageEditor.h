@@ -65,6 +65,13 @@ private:
     void copy();
     void paste();
     void fill();
+    // The fill the dialog's fields ask for; nothing when it does not lie inside the chip.
+    struct FillRequest {
+        int start;
+        int length;
+        std::uint8_t value;
+    };
+    std::optional<FillRequest> fillRequest() const;
     void openFind();
     void findNext();
     void findPrevious();

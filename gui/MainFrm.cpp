@@ -94,21 +94,21 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
 
 void TMainForm::buildMenus() {
     mnFile = menuBar()->addMenu(tr("ファイル(&F)"));
-    mnOpen = mnFile->addAction(tr("ファイルを開く(&O)"), this, &TMainForm::mnOpenClick);
-    mnSave = mnFile->addAction(tr("ファイルを保存(&S)"), this, &TMainForm::mnSaveClick);
+    mnOpen = command(mnFile, tr("ファイルを開く(&O)"), &TMainForm::mnOpenClick);
+    mnSave = command(mnFile, tr("ファイルを保存(&S)"), &TMainForm::mnSaveClick);
     mnExit = mnFile->addAction(tr("プログラム終了(&X)"), this, &QWidget::close);
 
     mnTool = menuBar()->addMenu(tr("ツール(&T)"));
-    mnRead = mnTool->addAction(tr("デバイスデータの読み込み(&R)"), this, &TMainForm::mnReadClick);
-    mnWrite = mnTool->addAction(tr("デバイスへの書込み(&W)"), this, &TMainForm::mnWriteClick);
-    mnCheck = mnTool->addAction(tr("デバイスのチェック(&C)"), this, &TMainForm::mnCheckClick);
-    mnVWrite = mnTool->addAction(tr("書き込み＆ベリファイ(&V)"), this, &TMainForm::VWriteBtnClick);
+    mnRead = command(mnTool, tr("デバイスデータの読み込み(&R)"), &TMainForm::mnReadClick);
+    mnWrite = command(mnTool, tr("デバイスへの書込み(&W)"), &TMainForm::mnWriteClick);
+    mnCheck = command(mnTool, tr("デバイスのチェック(&C)"), &TMainForm::mnCheckClick);
+    mnVWrite = command(mnTool, tr("書き込み＆ベリファイ(&V)"), &TMainForm::VWriteBtnClick);
     mnTool->addSeparator()->setObjectName("N2");
-    mnModify = mnTool->addAction(tr("データモディファイ(&M)"), this, &TMainForm::mnModifyClick);
-    mnAWrite = mnTool->addAction(tr("領域を指定してアクセス(&E)"), this, &TMainForm::mnAWriteClick);
-    mnStatus = mnTool->addAction(tr("特殊機能設定(&S)"), this, &TMainForm::mnStatusClick);
+    mnModify = command(mnTool, tr("データモディファイ(&M)"), &TMainForm::mnModifyClick);
+    mnAWrite = command(mnTool, tr("領域を指定してアクセス(&E)"), &TMainForm::mnAWriteClick);
+    mnStatus = command(mnTool, tr("特殊機能設定(&S)"), &TMainForm::mnStatusClick);
     mnTool->addSeparator()->setObjectName("N1");
-    mnClear = mnTool->addAction(tr("バッファのクリア(&X)"), this, &TMainForm::mnClearClick);
+    mnClear = command(mnTool, tr("バッファのクリア(&X)"), &TMainForm::mnClearClick);
     mnDsEdit = mnTool->addAction(tr("編集不可(&D)"));
     mnDsEdit->setCheckable(true);
     connect(mnDsEdit, &QAction::triggered, this, &TMainForm::mnDsEditClick);
@@ -127,6 +127,18 @@ void TMainForm::buildMenus() {
     for (const auto& [object, name] : names) {
         object->setObjectName(name);
     }
+}
+
+// A command replaces whatever the status line said before it.
+QAction* TMainForm::command(QMenu* menu, const QString& caption, void (TMainForm::*handler)()) {
+    QAction* action = menu->addAction(caption);
+    connect(action, &QAction::triggered, this, &TMainForm::startCommand);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TMainForm::startCommand() {
+    StatusPanel0->clear();
 }
 
 void TMainForm::buildToolBar() {
@@ -149,6 +161,7 @@ void TMainForm::buildToolBar() {
         QAction* action = ToolBar->addAction(style()->standardIcon(picture), caption);
         action->setObjectName(name);
         action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, &TMainForm::startCommand);
         connect(action, &QAction::triggered, this, handler);
         ToolBar->widgetForAction(action)->setMinimumSize(kToolButtonWidth, kToolButtonHeight);
         return action;
@@ -265,6 +278,18 @@ void TMainForm::createDialogs() {
     StatusForm = new TStatusForm(*session_, *this, clock_, this);
 
     frontEnd_->attachDialogs(*ProgForm, *CmpErrForm);
+    const std::pair<QWidget*, std::vector<const char*>> commandButtons[] = {
+        {ModForm, {"ReadBtn", "WriteBtn"}},
+        {AreaForm, {"ReadBtn", "WriteBtn", "CmpBtn"}},
+        {StatusForm, {"ReadBtn", "WriteBtn", "SectErBtn", "ChipErBtn", "RdIDBtn"}},
+    };
+    for (const auto& [dialog, names] : commandButtons) {
+        for (const char* name : names) {
+            // Pressed comes before the click's own handler.
+            connect(dialog->findChild<QPushButton*>(name), &QPushButton::pressed, this,
+                    &TMainForm::startCommand);
+        }
+    }
     frontEnd_->guardWhileRunning(guardedWidgets(), guardedActions());
 }
 

@@ -85,6 +85,8 @@ public:
     // running command is over.
     void reportImageSaveFailure(const std::string& error);
     bool Activated = false;
+    // "3.3V": what a BRASK-20 supplies when no voltage has been chosen.
+    static constexpr int kDefaultVoltageRow = 2;
 
     // Controls, named as the handlers refer to them.
     QToolBar* ToolBar;
@@ -132,6 +134,8 @@ private:
     bool SixteenBitMode() const override;
 
     void buildMenus();
+    QAction* command(QMenu* menu, const QString& caption, void (TMainForm::*handler)());
+    void startCommand();
     void buildToolBar();
     void buildPanel();
     void buildStatusBar();
@@ -154,6 +158,7 @@ private:
     LoadResult loadImageFile(const std::string& name, bool eraseFirst);
 
     void RefreshProgrammerList();
+    void showVoltageInUse();
     void BRASKTYPEChange(int index);
     void CheckBtnClick();
     void ChipTypeChange();

@@ -1,6 +1,7 @@
 // The main window's side of the programmers: the selection the device logic reads, the
 // programmer list, the chip type, and the whole-chip commands.
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "AreaFrm.h"
@@ -60,25 +61,40 @@ void TMainForm::RefreshProgrammerList() {
     if (programmers.Count > 0) {
         BRASKTYPE->setCurrentIndex(previous >= 0 && previous < programmers.Count ? previous : 0);
     }
+    showVoltageInUse();
+}
+
+// A BRASK-20 without a chosen voltage supplies 3.3 V: the list shows it rather than nothing.
+void TMainForm::showVoltageInUse() {
     const int selected = BRASKTYPE->currentIndex();
-    Voltage->setEnabled(selected >= 0 && programmers.ModelAt(selected) != kBrask10);
+    Voltage->setEnabled(selected >= 0 && session_->programmers.ModelAt(selected) == kBrask20);
+    if (Voltage->isEnabled() && Voltage->currentIndex() < 0) {
+        Voltage->setCurrentIndex(kDefaultVoltageRow);
+    }
 }
 
 void TMainForm::BRASKTYPEChange(int index) {
     Connection& connection = session_->connection;
     connection.ReleaseProgrammer(false);
     const int model = session_->programmers.ModelAt(index);
-    if (model < 0) {
-        Voltage->setEnabled(false);
-    } else {
+    if (model >= 0) {
         connection.CurrentModel = static_cast<ProgrammerModel>(model);
-        Voltage->setEnabled(model == kBrask20);
     }
+    showVoltageInUse();
     connection.ApplyBusMode();
 }
 
+// The lamp blinks on the box; the status line says which programmer was checked, and whether it
+// answered.
 void TMainForm::CheckBtnClick() {
-    session_->connection.IdentifyProgrammer();
+    const QString name = BRASKTYPE->currentText();
+    if (session_->connection.IdentifyProgrammer()) {
+        StatusPanel0->setText(tr("%1 を確認しました（表示灯を点滅させました）。").arg(name));
+    } else if (BRASKTYPE->currentIndex() < 0) {
+        frontEnd_->SetStatusText(session_->texts.MessageText(kProgrammerNotFound));
+    } else {
+        StatusPanel0->setText(tr("%1 が応答しません。").arg(name));
+    }
 }
 
 void TMainForm::ChipTypeChange() {
@@ -119,7 +135,8 @@ void TMainForm::VWriteBtnClick() {
     if (session_->commands.WriteAndVerifyWholeChip(*DataBuffer_) != CommandOutcome::Differences) {
         return;
     }
-    // Block protection is the usual reason a write did not take: say so under the compare error.
+    // Block protection is the usual reason a write did not take: said in a box of its own after
+    // the compare error, since the status line is too narrow for it.
     const int row = ChipRow();
     const int size = ChipAt(row).size;
     const auto status = StatusAfterFailure(session_->commands, session_->connection, row);
@@ -133,7 +150,7 @@ void TMainForm::VWriteBtnClick() {
                 .arg(bits & 1)
                 .arg(QString::number(protectedFrom, 16).toUpper())
                 .arg(QString::number(size - 1, 16).toUpper());
-        frontEnd_->SetStatusText((statusText() + "\n" + hint).toStdString());
+        frontEnd_->ShowMessage(hint.toStdString());
     }
 }
 

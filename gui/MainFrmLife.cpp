@@ -28,9 +28,7 @@
 namespace pellam {
 
 void TMainForm::FormCreate() {
-    const MessageTexts texts(
-        MessageTexts::JapaneseForFileMenuCaption(mnFile->title().toStdString()));
-    PellamApplication::UseQtLanguage(texts.JapaneseText ? QLocale::Japanese : QLocale::English);
+    const MessageTexts texts(PellamApplication::CurrentLanguage() == Language::Japanese);
     const Selection& selection = *this;
     session_ = std::make_unique<DeviceSession>(driver_, clock_, *frontEnd_, selection, texts);
     RefreshProgrammerList();
@@ -69,6 +67,13 @@ void TMainForm::LoadSettings() {
     Voltage->setCurrentIndex(values.voltageRow);
     mnDsEdit->setChecked(values.editLock);
     mnDsEditClick();
+    // The chip type and voltage belong to the programmer they were used with, wherever the list
+    // has put it; a unit not attached leaves the first one chosen.
+    const int programmer = BRASKTYPE->findText(QString::fromStdString(values.programmerName));
+    if (!values.programmerName.empty() && programmer >= 0) {
+        BRASKTYPE->setCurrentIndex(programmer);
+    }
+    showVoltageInUse();
 }
 
 void TMainForm::SaveSettings() {
@@ -77,6 +82,7 @@ void TMainForm::SaveSettings() {
     values.bitLenMode = SixteenBitMode() ? 1 : 0;
     values.voltageRow = VoltageRow();
     values.editLock = mnDsEdit->isChecked();
+    values.programmerName = BRASKTYPE->currentText().toStdString();
     pellam::SaveSettings(setup_.settingsPath, values);  // a failure is not reported
 }
 
@@ -163,8 +169,9 @@ void TMainForm::applySizeLimits() {
     const int screenHeight = screen() ? screen()->geometry().height() : kMainWindowHeight;
     const WindowSizeLimits limits =
         MainWindowSizeLimits(Activated, Grid->hasVerticalScrollBar(), screenHeight);
-    setMinimumSize(limits.width, limits.minimumHeight);
-    setMaximumSize(limits.width, limits.maximumHeight);
+    const int width = limits.width + Grid->widthBeyondDesign();
+    setMinimumSize(width, limits.minimumHeight);
+    setMaximumSize(width, limits.maximumHeight);
     applyingSizeLimits_ = false;
 }
 

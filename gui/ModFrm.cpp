@@ -107,7 +107,6 @@ void TModForm::FormCreate() {
 
 void TModForm::ApplyChipType() {
     const int size = ChipAt(chipRow()).size;
-    AdrEdit->setMaxLength(AddressDigits(size));
     AdrEdit->setText(QString::fromStdString(AddressFormat(0, size)));
 }
 

@@ -26,8 +26,11 @@ bool PellamApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void PellamApplication::ShowException(const std::exception* error) {
-    const QString text = error ? QString::fromLocal8Bit(error->what())
-                               : QStringLiteral("An unexpected error occurred.");
+    QString text =
+        QCoreApplication::translate("PellamApplication", "予期しないエラーが起きました。");
+    if (error) {
+        text += QLatin1Char('\n') + QString::fromLocal8Bit(error->what());
+    }
     QMessageBox::critical(nullptr, QStringLiteral("Pellam USB"), text);
 }
 
@@ -44,9 +47,24 @@ void ReplaceTranslator(std::unique_ptr<QTranslator>& slot, std::unique_ptr<QTran
     }
 }
 
-}  // namespace
+Language chosenLanguage = Language::Japanese;
 
-bool PellamApplication::UseLanguage(Language language) {
+// Without Qt's translation for the language its texts stay English.
+void UseQtLanguage(const QLocale& locale) {
+    static std::unique_ptr<QTranslator> translator;
+    auto loaded = std::make_unique<QTranslator>();
+    // Built into the Windows program, which has no system folder of Qt's translations.
+    const QString builtIn = QStringLiteral(":/i18n");
+    const QString folder = QFile::exists(builtIn + QStringLiteral("/qtbase_ja.qm"))
+                               ? builtIn
+                               : QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const bool found =
+        loaded->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    ReplaceTranslator(translator, found ? std::move(loaded) : nullptr);
+}
+
+// The program's own texts; nothing to load for Japanese, their source language.
+bool UseProgramLanguage(Language language) {
     static std::unique_ptr<QTranslator> translator;
     if (language == Language::Japanese) {
         ReplaceTranslator(translator, nullptr);
@@ -61,17 +79,21 @@ bool PellamApplication::UseLanguage(Language language) {
     return true;
 }
 
-void PellamApplication::UseQtLanguage(QLocale::Language language) {
-    static std::unique_ptr<QTranslator> translator;
-    auto loaded = std::make_unique<QTranslator>();
-    // Built into the Windows program, which has no system folder of Qt's translations.
-    const QString builtIn = QStringLiteral(":/i18n");
-    const QString folder = QFile::exists(builtIn + QStringLiteral("/qtbase_ja.qm"))
-                               ? builtIn
-                               : QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const bool found = loaded->load(QLocale(language), QStringLiteral("qtbase"),
-                                    QStringLiteral("_"), folder);
-    ReplaceTranslator(translator, found ? std::move(loaded) : nullptr);
+}  // namespace
+
+bool PellamApplication::UseLanguage(Language language) {
+    const bool loaded = UseProgramLanguage(language);
+    chosenLanguage = loaded ? language : Language::Japanese;
+    const QLocale locale = chosenLanguage == Language::Japanese
+                               ? QLocale(QLocale::Japanese, QLocale::Japan)
+                               : QLocale(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(locale);
+    UseQtLanguage(locale);
+    return loaded;
+}
+
+Language PellamApplication::CurrentLanguage() {
+    return chosenLanguage;
 }
 
 }  // namespace pellam

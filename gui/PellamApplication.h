@@ -19,16 +19,15 @@ public:
     // The box an escaped exception is shown in; also used for one that ends the start-up.
     static void ShowException(const std::exception* error);
 
-    // The program's captions and dialog texts in `language`: Japanese are the source texts,
-    // English comes from the translation built into the program. Called before the window is
-    // created; its File menu then decides the language of the messages and of Qt's own texts.
-    // False when the translation could not be loaded (the texts then stay Japanese).
+    // The program's captions, dialog texts and messages in `language`: Japanese are the source
+    // texts, English comes from the translation built into the program. Qt's own texts (file
+    // dialogs, edit menus, standard buttons) and the default locale of numbers and dates follow,
+    // whatever the system's locale. Called before the window is created; a later call replaces
+    // the earlier choice. False when the translation could not be loaded (the program's texts
+    // then stay Japanese, and so does the language).
     static bool UseLanguage(Language language);
-
-    // Qt's own texts (file dialogs, edit menus, standard buttons) in `language`, which is the
-    // language of the program's texts; a later call replaces the earlier choice. Without Qt's
-    // translation for it they stay English.
-    static void UseQtLanguage(QLocale::Language language);
+    // The language chosen last (Japanese until a choice is made).
+    static Language CurrentLanguage();
 };
 
 }  // namespace pellam

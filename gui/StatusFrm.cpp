@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CommandButton.h"
 #include "catalogue/catalogue.h"
@@ -62,6 +64,9 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
             QPalette colours = panel->palette();
             colours.setColor(QPalette::Window, Qt::white);
             panel->setPalette(colours);
+            panel->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it and Space toggles it
+            panel->setAccessibleName(
+                QString::fromLatin1(kBitNames[static_cast<std::size_t>(column)]));
             panel->installEventFilter(this);
         }
         SBit[static_cast<std::size_t>(bit)] = panel;
@@ -112,6 +117,14 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
     layout->addWidget(StatusBar1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Tab goes as the eye does: the OK button at the top, the bits from the left, then the buttons
+    // under them and the erase group.
+    QWidget* order[] = {OkBtn,   SBit[7], SBit[3],   SBit[2],   WriteBtn,
+                        ReadBtn, cbSect,  SectErBtn, ChipErBtn, RdIDBtn};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+
     connect(ReadBtn, &QPushButton::clicked, this, &TStatusForm::ReadBtnClick);
     connect(WriteBtn, &QPushButton::clicked, this, &TStatusForm::WriteBtnClick);
     connect(SectErBtn, &QPushButton::clicked, this, &TStatusForm::SectErBtnClick);
@@ -153,15 +166,37 @@ void TStatusForm::FormActivate() {
     ReadBtnClick();
 }
 
+// The togglable bits answer a left click, and Space once Tab has brought the focus to them; the
+// focused one shows a plain frame instead of its sunken one.
 bool TStatusForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        for (int bit = 0; bit < 8; ++bit) {
-            if (watched == SBit[static_cast<std::size_t>(bit)]) {
+    const auto found = std::find(SBit.begin(), SBit.end(), watched);
+    if (found == SBit.end()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto bit = static_cast<int>(found - SBit.begin());
+    QLabel& panel = **found;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                panel.setFocus(Qt::MouseFocusReason);
                 SBit7Click(bit);
                 return true;
             }
-        }
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+                SBit7Click(bit);
+                return true;
+            }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            panel.setFrameStyle(panel.hasFocus() ? QFrame::Box | QFrame::Plain
+                                                 : QFrame::Panel | QFrame::Sunken);
+            panel.setLineWidth(panel.hasFocus() ? 2 : 1);
+            break;
+        default:
+            break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -13,9 +13,9 @@
 #include "MainFrm.h"
 #include "PellamApplication.h"
 #include "SettingsLocation.h"
+#include "StartupDriver.h"
 #include "StopRequests.h"
 #include "app/command_line.h"
-#include "host_driver.h"
 
 namespace {
 
@@ -80,35 +80,8 @@ pellam::SettingsLocation ChooseSettingsLocation() {
 #endif
 }
 
-void ShowStartupError(const std::string& text) {
-    QMessageBox::warning(nullptr, QStringLiteral("Pellam USB"), QString::fromStdString(text));
-}
-
-// The driver the command line asks for; failing that the same bench without the trace, then the
-// default bench (or the maker's driver), so that the program always starts. The user is told
-// what was dropped.
-std::unique_ptr<pellam::HostDriver> OpenDriver(const pellam::CommandLine& commandLine) {
-    for (const std::string& error : commandLine.errors) {
-        ShowStartupError(error);
-    }
-    auto host = std::make_unique<pellam::HostDriver>();
-    std::string error;
-    if (host->Open(commandLine.benchFile, commandLine.traceFile, error)) {
-        return host;
-    }
-    std::string instead;
-    std::string ignored;
-    host = std::make_unique<pellam::HostDriver>();
-    if (!commandLine.traceFile.empty() && host->Open(commandLine.benchFile, "", ignored)) {
-        instead = "The program runs without a driver trace.";
-    } else {
-        host = std::make_unique<pellam::HostDriver>();
-        host->Open("", "", ignored);
-        instead = host->simulated() ? "The built-in simulated bench is used instead."
-                                    : "The programmers attached to this computer are used instead.";
-    }
-    ShowStartupError(error + "\n\n" + instead);
-    return host;
+void ShowStartupError(const QString& text) {
+    QMessageBox::warning(nullptr, QStringLiteral("Pellam USB"), text);
 }
 
 }  // namespace
@@ -140,7 +113,8 @@ int main(int argc, char** argv) {
         pellam::PellamApplication::UseLanguage(pellam::ChooseLanguage(
             commandLine.language, pellam::LoadLanguageSetting(settings.settingsPath.toStdString()),
             QLocale::system().name().toStdString()));
-        std::unique_ptr<pellam::HostDriver> host = OpenDriver(commandLine);
+        std::unique_ptr<pellam::HostDriver> host =
+            pellam::OpenStartupDriver(commandLine, ShowStartupError);
         pellam::MainFormSetup setup;
         setup.arguments = arguments;
         setup.settingsPath = settings.settingsPath.toStdString();

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <algorithm>
 
 #include "data/grid_key_press.h"
@@ -13,11 +14,14 @@
 namespace pellam {
 namespace {
 
-// The widths of the cells' text areas. Qt draws each grid line inside its cell, so a column is
-// one pixel wider. The dump column, the last, takes whatever the view has left.
+// The designed widths of the cells' text areas. Qt draws each grid line inside its cell, so a
+// column is one pixel wider. A font that needs more (wide digits, a larger size) gets more, so no
+// heading or value is ever cut. The dump column, the last, takes whatever the view has left.
 constexpr int kGridLineWidth = 1;
 constexpr int kAddressColumnWidth = 49 + kGridLineWidth;
 constexpr int kByteColumnWidth = 24 + kGridLineWidth;
+constexpr int kDumpColumnWidth = 126 + kGridLineWidth;
+constexpr int kHeadingPadding = 1;
 constexpr int kRowHeight = 14;
 constexpr int kFontPixelSize = 13;
 
@@ -37,7 +41,7 @@ HexGrid::HexGrid(DataBuffer& buffer, QWidget* parent)
     setModel(model_);
     setItemDelegate(new HexGridDelegate(
         [this](QLineEdit& editor, QKeyEvent& event) { return editorKeyPress(editor, event); },
-        this));
+        [this] { editorClicked(); }, this));
     setFont(GridFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::white);
@@ -69,10 +73,53 @@ HexGrid::HexGrid(DataBuffer& buffer, QWidget* parent)
     });
 }
 
+// The width a column needs for its heading and for its widest text in the grid's font. A heading
+// is drawn centred and cut only at its section's edges, so it needs a pixel of air on each side,
+// not the style's full header margins.
+int HexGrid::neededWidth(int column, const QString& widestText) const {
+    const int textMargins =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const QString heading = model_->headerData(column, Qt::Horizontal).toString();
+    return std::max(
+               fontMetrics().horizontalAdvance(widestText) + textMargins,
+               horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 2 * kHeadingPadding) +
+           kGridLineWidth;
+}
+
+// The widest hex digit, the widest dump (all single-byte or all double-byte characters), and the
+// headings are measured, never the rows, so the cost is the same for every chip size.
 void HexGrid::applyColumnWidths() {
-    horizontalHeader()->resizeSection(kGridAddressColumn, kAddressColumnWidth);
+    const QFontMetrics metrics = fontMetrics();
+    QChar widestDigit = QLatin1Char('0');
+    for (QChar digit : QStringLiteral("0123456789ABCDEF")) {
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widestDigit)) {
+            widestDigit = digit;
+        }
+    }
+    const int addressWidth =
+        std::max(kAddressColumnWidth,
+                 neededWidth(kGridAddressColumn, QLatin1Char(' ') + QString(5, widestDigit)));
+    horizontalHeader()->resizeSection(kGridAddressColumn, addressWidth);
+    int byteWidth = kByteColumnWidth;
     for (int column = kGridFirstByteColumn; column <= kGridLastByteColumn; ++column) {
-        horizontalHeader()->resizeSection(column, kByteColumnWidth);
+        byteWidth = std::max(byteWidth, neededWidth(column, QString(2, widestDigit)));
+    }
+    for (int column = kGridFirstByteColumn; column <= kGridLastByteColumn; ++column) {
+        horizontalHeader()->resizeSection(column, byteWidth);
+    }
+    const int dumpWidth = std::max(
+        {kDumpColumnWidth, neededWidth(kGridDumpColumn, QStringLiteral("WWWWWWWW-WWWWWWWW")),
+         neededWidth(kGridDumpColumn, QStringLiteral("ああああ-ああああ"))});
+    widthBeyondDesign_ = addressWidth - kAddressColumnWidth +
+                         kGridBytesPerRow * (byteWidth - kByteColumnWidth) + dumpWidth -
+                         kDumpColumnWidth;
+}
+
+void HexGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        horizontalHeader()->setFont(font());  // the headings are in the grid's font, as designed
+        applyColumnWidths();
     }
 }
 
@@ -145,6 +192,18 @@ void HexGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 }
 
 void HexGrid::keyboardSearch(const QString&) {}
+
+// A click chooses the cell to type into, even the current one: the next digit starts its value.
+void HexGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    freshCell_ = true;
+}
+
+// A click into the cell being typed in keeps what was typed and starts the cell afresh.
+void HexGrid::editorClicked() {
+    commitEdit();
+    freshCell_ = true;
+}
 
 int HexGrid::addressOf(const QModelIndex& cell) const {
     const int rowStart = cell.row() * kGridBytesPerRow;

@@ -47,6 +47,8 @@ public:
 
     // The rows do not fit: the window widens to make room for the scroll bar.
     bool hasVerticalScrollBar() const;
+    // How much wider than designed the columns are for the font in use: the window widens too.
+    int widthBeyondDesign() const { return widthBeyondDesign_; }
 
     // Selections run from byte to byte in address order, as in any hex editor, not as
     // rectangles of cells.
@@ -69,14 +71,18 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // Typing on a cell that takes no input must not jump around the grid.
     void keyboardSearch(const QString& search) override;
+    void mousePressEvent(QMouseEvent* event) override;
     // The rectangle from the anchor cell to the current one becomes the bytes between them.
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool editorKeyPress(QLineEdit& editor, QKeyEvent& event);
+    void editorClicked();
     QLineEdit* openEditor() const;
     void applyEditTriggers();
     void applyColumnWidths();
+    int neededWidth(int column, const QString& widestText) const;
     void emitChecksum();
     int addressOf(const QModelIndex& cell) const;
     QItemSelection bytesBetween(int first, int last) const;
@@ -86,6 +92,7 @@ private:
     bool freshCell_ = true;  // no hex digit typed since the cell was selected
     bool editLocked_ = false;
     bool inputEnabled_ = true;
+    int widthBeyondDesign_ = 0;
 };
 
 }  // namespace pellam

@@ -13,8 +13,10 @@ constexpr int kLineEditTextIndent = 2;
 
 }  // namespace
 
-HexGridDelegate::HexGridDelegate(KeyHandler keyHandler, QObject* parent)
-    : QStyledItemDelegate(parent), keyHandler_(std::move(keyHandler)) {}
+HexGridDelegate::HexGridDelegate(KeyHandler keyHandler, ClickHandler clickHandler, QObject* parent)
+    : QStyledItemDelegate(parent),
+      keyHandler_(std::move(keyHandler)),
+      clickHandler_(std::move(clickHandler)) {}
 
 QWidget* HexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex&) const {
@@ -43,6 +45,10 @@ bool HexGridDelegate::eventFilter(QObject* object, QEvent* event) {
         if (lineEdit && keyHandler_(*lineEdit, *static_cast<QKeyEvent*>(event))) {
             return true;
         }
+    }
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        clickHandler_();
+        return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -1,5 +1,5 @@
 // The in-place editor of a byte cell: a line edit that opens with the cell's text selected and
-// hands every key to the grid before the editor sees it.
+// hands every key and every click to the grid before the editor sees it.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -16,8 +16,10 @@ class HexGridDelegate : public QStyledItemDelegate {
 public:
     // Returns true when it has dealt with the key, which then never reaches the editor.
     using KeyHandler = std::function<bool(QLineEdit& editor, QKeyEvent& event)>;
+    // A mouse button pressed on the editor; it never reaches the editor.
+    using ClickHandler = std::function<void()>;
 
-    HexGridDelegate(KeyHandler keyHandler, QObject* parent);
+    HexGridDelegate(KeyHandler keyHandler, ClickHandler clickHandler, QObject* parent);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -28,6 +30,7 @@ protected:
 
 private:
     KeyHandler keyHandler_;
+    ClickHandler clickHandler_;
 };
 
 }  // namespace pellam

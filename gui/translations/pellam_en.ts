@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>PellamApplication</name>
+    <message>
+        <source>予期しないエラーが起きました。</source>
+        <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
     <name>SpecialFunctions</name>
     <message>
         <source>デバイスの電源が入りません。</source>
@@ -38,6 +45,33 @@
     <message>
         <source>このチップにそのセクタはありません。</source>
         <translation>This chip has no such sector.</translation>
+    </message>
+</context>
+<context>
+    <name>StartupDriver</name>
+    <message>
+        <source>コマンドラインの指定を無視しました。</source>
+        <translation>Ignored on the command line:</translation>
+    </message>
+    <message>
+        <source>ドライバのトレースファイルに書き込めません。</source>
+        <translation>The driver trace file cannot be written.</translation>
+    </message>
+    <message>
+        <source>トレースなしで動作します。</source>
+        <translation>The program runs without a driver trace.</translation>
+    </message>
+    <message>
+        <source>シミュレーションベンチを開けません。</source>
+        <translation>The simulated bench cannot be opened.</translation>
+    </message>
+    <message>
+        <source>内蔵のシミュレーションベンチを使います。</source>
+        <translation>The built-in simulated bench is used instead.</translation>
+    </message>
+    <message>
+        <source>このコンピュータにつながっているプログラマを使います。</source>
+        <translation>The programmers attached to this computer are used instead.</translation>
     </message>
 </context>
 <context>
@@ -494,6 +528,14 @@
     <message>
         <source>ブロック保護 (BP1 BP0 = %1%2) が %3-%4 を書き込みから守っています。特殊機能設定で解除できます。</source>
         <translation>Block protection (BP1 BP0 = %1%2) keeps writes out of %3-%4. Lift it in Special Functions.</translation>
+    </message>
+    <message>
+        <source>%1 を確認しました（表示灯を点滅させました）。</source>
+        <translation>Checked %1: its lamp blinked.</translation>
+    </message>
+    <message>
+        <source>%1 が応答しません。</source>
+        <translation>%1 does not answer.</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,7 @@ SettingsValues LoadSettings(const std::string& iniPath, const std::string& execu
     const int voltageRow = file.ReadInteger(kSection, "Voltage").value_or(current.voltageRow);
     values.voltageRow = voltageRow >= 0 && voltageRow < kVoltageRowCount ? voltageRow : -1;
     values.editLock = file.ReadInteger(kSection, "EditLock").value_or(0) != 0;
+    values.programmerName = file.ReadString(kSection, "Programmer").value_or("");
     return values;
 }
 
@@ -63,6 +64,9 @@ bool SaveSettings(const std::string& iniPath, const SettingsValues& values) {
     file->WriteInteger(kSection, "BitLenMode", values.bitLenMode);
     file->WriteInteger(kSection, "Voltage", values.voltageRow);
     file->WriteInteger(kSection, "EditLock", values.editLock ? 1 : 0);
+    if (!values.programmerName.empty()) {
+        file->WriteString(kSection, "Programmer", values.programmerName);
+    }
     return file->Save(iniPath);
 }
 

@@ -16,6 +16,9 @@ struct SettingsValues {
     int voltageRow = -1;        // -1: no supply voltage chosen
     bool editLock = false;
     std::string startupFileName;  // only ever read from the file
+    // The programmer chosen, by its name in the list; empty when none was. Files without the
+    // key leave it empty, and an empty name is not written, so an unplugged unit is kept.
+    std::string programmerName;
 };
 
 // The executable's path with its extension replaced by ".ini" (appended when it has none).
@@ -28,8 +31,9 @@ std::string SettingsPathForExecutable(const std::string& executablePath);
 SettingsValues LoadSettings(const std::string& iniPath, const std::string& executableFolder,
                             const SettingsValues& current);
 
-// Writes DevIndex, BitLenMode, Voltage and EditLock, in this order, leaving every other line of
-// the file alone. False when the file could not be read or replaced; it is then unchanged.
+// Writes DevIndex, BitLenMode, Voltage, EditLock and Programmer, in this order, leaving every
+// other line of the file alone. False when the file could not be read or replaced; it is then
+// unchanged.
 bool SaveSettings(const std::string& iniPath, const SettingsValues& values);
 
 // The language of the window and its messages.

@@ -13,6 +13,16 @@ char DumpCharacter(std::uint8_t value) {
     return (value < 0x20 || value >= 0xFC) ? '.' : static_cast<char>(value);
 }
 
+// U+E000 to U+EFFF, the private-use code points code page 932 gives its user-defined pairs, are
+// the UTF-8 sequences that begin with 0xEE.
+void ReplacePrivateUse(std::string& text) {
+    constexpr char kPrivateUseLead = '\xEE';
+    for (std::size_t at = text.find(kPrivateUseLead); at != std::string::npos;
+         at = text.find(kPrivateUseLead, at + kCp932Undefined.size())) {
+        text.replace(at, kCp932Undefined.size(), kCp932Undefined);
+    }
+}
+
 }  // namespace
 
 std::string GridHeaderText(int column) {
@@ -54,6 +64,7 @@ std::string GridDumpText(const std::uint8_t* row) {
 std::string GridDumpDisplay(const std::uint8_t* row) {
     std::string shown = Cp932ToUtf8(GridDumpText(row), ".");
     std::ranges::replace(shown, '\x7F', '.');  // a control code, drawn as a box otherwise
+    ReplacePrivateUse(shown);
     return shown;
 }
 

@@ -32,7 +32,8 @@ std::string GridDumpText(const std::uint8_t* row);
 // The dump as shown, in UTF-8: the 17 bytes decoded as code page 932, so a pair of bytes may show
 // as one double-width character. An undefined pair shows as "・" and a lone byte that has no
 // character (a lead byte without its second) as '.', so the dump keeps its 17 columns. DEL, a
-// control code, shows as '.' too.
+// control code, shows as '.' too. The user-defined pairs (lead bytes F0 to F9) have no glyph in
+// any font, only private-use code points: they show as "・" like undefined ones.
 std::string GridDumpDisplay(const std::uint8_t* row);
 
 // The byte a cell's text stands for: at most two hex digits of either case after leading blanks,

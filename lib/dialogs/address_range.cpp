@@ -62,7 +62,7 @@ RangeVerdict CheckRange(std::int64_t start, std::int64_t length, int chipRow, bo
 
 AreaFields AreaFieldsFor(int chipSize) {
     return {AddressFormat(0, chipSize), AddressFormat(chipSize - 1, chipSize),
-            AddressFormat(chipSize, chipSize), AddressDigits(chipSize)};
+            AddressFormat(chipSize, chipSize)};
 }
 
 std::string LengthFollowingEnd(std::string_view start, std::string_view end, int chipSize) {

@@ -26,14 +26,12 @@ int MessageFor(RangeVerdict verdict);
 // otherwise land one byte off.
 RangeVerdict CheckRange(std::int64_t start, std::int64_t length, int chipRow, bool sixteenBitMode);
 
-// The fields of the area access dialog for a chip: the whole chip, and how many characters may be
-// typed into each. The limit is the address width for the length too, so the whole-chip length of
-// a 256-byte chip (100) is shown but cannot be typed.
+// The fields of the area access dialog for a chip: the whole chip. Any number of digits may be
+// typed; a value beyond the chip is refused by the range check, never cut to the address width.
 struct AreaFields {
     std::string start;
     std::string end;
     std::string length;
-    int typedDigits = 0;
 };
 AreaFields AreaFieldsFor(int chipSize);
 

@@ -259,31 +259,32 @@ bool Connection::SendBusMode() {
     return SendRequest(IOCTL_SET_MODE, ModeWord);
 }
 
-void Connection::IdentifyProgrammer() {
+bool Connection::IdentifyProgrammer() {
     int entry = selection_.ProgrammerIndex();
     if (entry < 0 || entry >= devices_.Count) {
-        return;
+        return false;
     }
     bool openedHere = false;
     if (!IsDeviceOpen()) {
         DeviceHandle = OpenDevice(devices_.PathAt(entry));
         if (!IsDeviceOpen()) {
-            return;
+            return false;
         }
         openedHere = true;
     }
+    bool answered = true;
     for (int i = 0; i < kBlinkCount; ++i) {
         if (devices_.ModelAt(entry) == kBrask20) {
             for (std::uint16_t mode : {kMode20Indicator, kMode20ThreeWire, kMode20Spi}) {
-                SendWord(IOCTL_SET_MODE_20, mode);
+                answered = SendWord(IOCTL_SET_MODE_20, mode) && answered;
                 clock_.SleepMilliseconds(kBlinkStepMilliseconds);
             }
         } else {
             ModeWord |= kModeSpi | kModeThreeWire;
-            SendRequest(IOCTL_SET_MODE, ModeWord);
+            answered = SendRequest(IOCTL_SET_MODE, ModeWord) && answered;
             clock_.SleepMilliseconds(kBlinkStepMilliseconds);
             ModeWord &= static_cast<std::uint16_t>(~(kModeSpi | kModeThreeWire));
-            SendRequest(IOCTL_SET_MODE, ModeWord);
+            answered = SendRequest(IOCTL_SET_MODE, ModeWord) && answered;
             clock_.SleepMilliseconds(kBlinkStepMilliseconds);
         }
     }
@@ -291,6 +292,7 @@ void Connection::IdentifyProgrammer() {
         CloseDevice();
     }
     ApplyBusMode();
+    return answered;
 }
 
 }  // namespace pellam

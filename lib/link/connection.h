@@ -49,7 +49,8 @@ public:
     bool ReleaseProgrammer(bool keepMode);
     bool PowerDown20(bool keepMode);
     void ApplyBusMode();
-    void IdentifyProgrammer();
+    // Blinks the selected programmer's lamp; false when it could not be opened or a request failed.
+    bool IdentifyProgrammer();
 
     Bus& bus() { return bus_; }
     ProgrammerDriver& driver() { return driver_; }

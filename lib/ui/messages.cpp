@@ -63,10 +63,6 @@ std::string Lookup(const std::array<const char*, N>& table, int index) {
 
 }  // namespace
 
-bool MessageTexts::JapaneseForFileMenuCaption(std::string_view caption) {
-    return caption.find("File") == std::string_view::npos;
-}
-
 std::string MessageTexts::MessageText(int index) const {
     return JapaneseText ? Lookup(kMessagesJapanese, index) : Lookup(kMessagesEnglish, index);
 }

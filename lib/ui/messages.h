@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace pellam {
 
@@ -32,9 +31,6 @@ enum StatusId {
 class MessageTexts {
 public:
     explicit MessageTexts(bool japanese = true) : JapaneseText(japanese) {}
-
-    // English exactly when the File menu caption contains "File" (case-sensitive).
-    static bool JapaneseForFileMenuCaption(std::string_view caption);
 
     std::string MessageText(int index) const;
     std::string StatusText(int index) const;

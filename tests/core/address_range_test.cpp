@@ -64,14 +64,13 @@ TEST(AreaFields, CoverTheWholeChip) {
         const char* start;
         const char* end;
         const char* length;
-        int typedDigits;
     };
     const Case cases[] = {
-        {128, "00", "7F", "80", 2},
-        {256, "00", "FF", "100", 2},
-        {4096, "000", "FFF", "1000", 3},
-        {65536, "0000", "FFFF", "10000", 4},
-        {131072, "00000", "1FFFF", "20000", 5},
+        {128, "00", "7F", "80"},
+        {256, "00", "FF", "100"},
+        {4096, "000", "FFF", "1000"},
+        {65536, "0000", "FFFF", "10000"},
+        {131072, "00000", "1FFFF", "20000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -79,7 +78,6 @@ TEST(AreaFields, CoverTheWholeChip) {
         EXPECT_EQ(fields.start, c.start);
         EXPECT_EQ(fields.end, c.end);
         EXPECT_EQ(fields.length, c.length);
-        EXPECT_EQ(fields.typedDigits, c.typedDigits);
     }
 }
 

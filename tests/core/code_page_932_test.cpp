@@ -46,8 +46,8 @@ TEST(CodePage932, EncodesWhatTheDecoderShows) {
         {"€", std::nullopt},
         {"¥", std::nullopt},  // the backslash byte shows as "\", so no byte shows as this
         {"A😀", std::nullopt},
-        {"\xC0\xAF", std::nullopt},  // an overlong "/"
-        {"\xE3\x81", std::nullopt},  // cut short
+        {"\xC0\xAF", std::nullopt},      // an overlong "/"
+        {"\xE3\x81", std::nullopt},      // cut short
         {"\xED\xA0\x80", std::nullopt},  // a surrogate
     };
     for (const Case& c : cases) {

@@ -5,26 +5,6 @@
 namespace pellam {
 namespace {
 
-TEST(Messages, LanguageFollowsTheFileMenuCaption) {
-    struct Case {
-        const char* caption;
-        bool japanese;
-    };
-    const Case cases[] = {
-        {"ファイル(&F)", true},
-        {"&File", false},
-        {"&Files", false},  // a longer word containing File
-        {"FILE", true},     // the test is case-sensitive
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.caption);
-        MessageTexts texts(MessageTexts::JapaneseForFileMenuCaption(c.caption));
-        EXPECT_EQ(texts.JapaneseText, c.japanese);
-        EXPECT_EQ(texts.MessageText(kProgrammerNotFound),
-                  c.japanese ? "TOLV-USBが見つかりません。" : "TOLV-USB not found.");
-    }
-}
-
 TEST(Messages, TablesHoldTheExactTexts) {
     MessageTexts japanese(true);
     MessageTexts english(false);

@@ -108,7 +108,9 @@ TEST_F(AreaFormTest, FieldsStartAtTheWholeChipAndFollowTheChipType) {
     EXPECT_FALSE(field("EndAdr")->isEnabled());
 }
 
-TEST_F(AreaFormTest, TypingTakesHexDigitsUpToTheAddressWidth) {
+// No digit is dropped for being one too many: a value beyond the chip is refused by the range
+// check with its message instead.
+TEST_F(AreaFormTest, TypingTakesHexDigitsWhateverTheirNumber) {
     start();
     open();
     chooseMode(1);
@@ -122,8 +124,9 @@ TEST_F(AreaFormTest, TypingTakesHexDigitsUpToTheAddressWidth) {
         {"25C020", "StartAdr", "1f", "1F"},
         {"25C020", "StartAdr", "g-x7.", "7"},
         {"25C020", "StartAdr", " a", " A"},
-        {"25C020", "AdrLength", "123", "12"},  // the whole-chip length 100 cannot be typed
-        {"25C1024", "AdrLength", "1ffff0", "1FFFF"},
+        {"25C020", "AdrLength", "100", "100"},  // the whole-chip length
+        {"25C020", "StartAdr", "100", "100"},
+        {"25C1024", "AdrLength", "1ffff0", "1FFFF0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chip << " " << c.field << " " << c.keys);
@@ -184,6 +187,7 @@ TEST_F(AreaFormTest, BadRangesAreRefusedBeforeTheProgrammerIsTouched) {
         {"25C020", true, 0, "20", "10", kRange},   // a negative length
         {"25C020", true, 1, "02", "FF", kRange},   // one byte beyond the chip
         {"25C020", true, 1, "", "10", kRange},     // no start at all
+        {"25C020", true, 1, "100", "2", kRange},   // one digit too many is no start of 10
         {"25C020", true, 0, "01", "10", kAlign},   // "16Bit" refuses odd values on 8-bit chips
         {"25C020", true, 0, "00", "10", kAlign},   // odd length 11
         {"BR9016", false, 0, "01", "02", kAlign},  // a word chip, whatever the mode says

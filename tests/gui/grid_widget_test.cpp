@@ -300,6 +300,74 @@ TEST_F(HexGridTest, DumpDecodesShiftJis) {
     EXPECT_EQ(text(1, 17), "........-........");
     EXPECT_EQ(text(2, 17), "........-........");
     EXPECT_EQ(text(3, 17), "........-・・....") << "an undefined pair shows as one wide dot";
+
+    // The user-defined pairs have only private-use code points, which no font draws.
+    const std::uint8_t userDefined[] = {0xF0, 0x40, 0xF5, 0x9F, 0xF9, 0x40, 0xEF, 0x40};
+    std::copy(std::begin(userDefined), std::end(userDefined), buffer.begin() + 0x40);
+    grid.refresh();
+    EXPECT_EQ(text(4, 17), "・・・・-........");
+}
+
+// A click chooses the cell to type into, also the cell just typed in: the digits that follow
+// begin its value instead of moving on to the next cell.
+TEST_F(HexGridTest, ClickingTheCellJustTypedInTypesIntoItAgain) {
+    const auto clickCell = [this](int row, int column) {
+        const QPoint centre = grid.visualRect(cell(row, column)).center();
+        QWidget* target = grid.viewport()->childAt(centre);  // the open editor covers its cell
+        if (!target) {
+            target = grid.viewport();
+        }
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid.viewport(), centre));
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char* typedBefore;  // '\r' closes the editor before the click
+        std::uint8_t firstByte;
+    };
+    const Case cases[] = {{"12", 0x34}, {"12\r", 0x34}, {"1", 0x34}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typedBefore);
+        buffer.fill(0xFF);
+        grid.refresh();
+        select(0, 1);
+        type(c.typedBefore);
+        clickCell(0, 1);
+        type("34");
+        grid.commitEdit();
+        EXPECT_EQ(buffer[0], c.firstByte);
+        EXPECT_EQ(buffer[1], 0xFF) << "nothing went to the next cell";
+        EXPECT_EQ(current(), std::make_pair(0, 1));
+    }
+}
+
+// Headings and values are never cut, whatever the width of the font's digits: the columns grow
+// from their designed widths as the font needs.
+TEST_F(HexGridTest, EveryHeadingFitsItsSectionWithWideDigits) {
+    // A heading is drawn centred in its section and cut at the section's edges.
+    const auto fits = [this](const char* fontName) {
+        SCOPED_TRACE(fontName);
+        QHeaderView& header = *grid.horizontalHeader();
+        for (int column = 0; column < 18; ++column) {
+            const QString heading = grid.model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_LT(header.fontMetrics().horizontalAdvance(heading), header.sectionSize(column))
+                << heading.toStdString();
+        }
+        for (const char* shown : {" 000F0", "BB", "DD"}) {
+            const QString value = QString::fromLatin1(shown);
+            const int column = value.size() > 2 ? 0 : 1;
+            EXPECT_LT(grid.fontMetrics().horizontalAdvance(value), grid.columnWidth(column))
+                << value.toStdString();
+        }
+    };
+    fits("designed");
+    EXPECT_EQ(grid.columnWidth(1), 25) << "the designed width where the font fits it";
+
+    QFont wide(QStringLiteral("DejaVu Sans"));  // proportional, with wide digits
+    wide.setPixelSize(16);
+    grid.setFont(wide);
+    ASSERT_GE(grid.fontMetrics().horizontalAdvance(QStringLiteral("+0C")), 25)
+        << "the font would cut the designed column";
+    fits("DejaVu Sans 16 px");
 }
 
 // The leftmost column of `image` inside `area` that holds a dark pixel: where drawn text begins.

@@ -366,36 +366,96 @@ TEST_F(ImageEditorTest, SelectionFillAndGoTo) {
     std::snprintf(crc, sizeof crc, "%08X", BufferCrc32(filled.data(), 16));
     EXPECT_EQ(status(), std::string("選択 00020-0002F 長さ=10 sum=05A0 CRC-32=") + crc);
 
-    // A fill that would run past the chip is refused whole.
-    watcher.otherModal = [](QWidget& modal) {
+    editor().mnUndo->trigger();
+    EXPECT_EQ(image(256), std::vector<std::uint8_t>(256, 0xFF));
+}
+
+// A value beyond the chip is typed whole and refused with the message, and the dialog stays open
+// with what was typed, to be corrected there.
+TEST_F(ImageEditorTest, FillAndGoToRefuseWhatDoesNotFitAndStayOpen) {
+    startEditing("25C020", 0xFF);  // 256 bytes: two address digits
+    const auto typeInto = [](QLineEdit* field, const char* text) {
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    };
+    // Clicked from an event of its own, so the watcher can answer the message box it may bring.
+    bool clicking = false;
+    const auto clickLater = [&clicking](QAbstractButton* button) {
+        clicking = true;
+        QTimer::singleShot(0, button, [&clicking, button] {
+            clicking = false;
+            button->click();
+        });
+    };
+
+    std::vector<std::string> kept;
+    int pass = 0;
+    watcher.otherModal = [&](QWidget& modal) {
+        if (clicking) {
+            return;
+        }
         auto& form = static_cast<TFillForm&>(modal);
-        form.StartAdr->setText("F0");
-        form.AdrLength->setText("11");
-        form.Buttons->button(QDialogButtonBox::Ok)->click();
+        if (pass++ == 0) {
+            typeInto(form.StartAdr, "F0");
+            typeInto(form.AdrLength, "11");
+            typeInto(form.FillValue, "5A");
+        } else {
+            kept = {form.StartAdr->text().toStdString(), form.AdrLength->text().toStdString()};
+            typeInto(form.AdrLength, "10");
+        }
+        clickLater(form.Buttons->button(QDialogButtonBox::Ok));
     };
     editor().mnFill->trigger();
     EXPECT_EQ(watcher.messages, std::vector<std::string>{kAddressOutside});
-    EXPECT_EQ(buffer()[0xF0], 0xFF);
-    editor().mnUndo->trigger();
-    EXPECT_EQ(image(256), std::vector<std::uint8_t>(256, 0xFF));
+    EXPECT_EQ(kept, (std::vector<std::string>{"F0", "11"})) << "the dialog stayed open";
+    EXPECT_EQ(buffer()[0xEF], 0xFF);
+    EXPECT_EQ(buffer()[0xF0], 0x5A);
+    EXPECT_EQ(buffer()[0xFF], 0x5A);
+    EXPECT_EQ(selected().start, 0xF0);
+    EXPECT_EQ(selected().length, 0x10);
 
-    const auto goTo = [&](const char* address) {
-        watcher.otherModal = [address](QWidget& modal) {
-            auto* dialog = qobject_cast<QInputDialog*>(&modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->setTextValue(QString::fromLatin1(address));
-            dialog->accept();
-        };
-        goToCell(window->Grid->currentAddress());  // the focus back from the last box
-        press(Qt::Key_G, Qt::ControlModifier);
+    watcher.messages.clear();
+    pass = 0;
+    watcher.otherModal = [&](QWidget& modal) {
+        if (clicking) {
+            return;
+        }
+        auto* dialog = qobject_cast<QInputDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>();
+        if (pass++ == 0) {
+            typeInto(field, "100");
+        } else {
+            kept = {field->text().toStdString()};
+            typeInto(field, "80");
+        }
+        clickLater(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     };
-    chooseChip(FindChipRow("25C040"));  // 512 bytes: three digits, and 200 can be typed
     goToCell(0);
-    goTo("1e3");
-    EXPECT_EQ(window->Grid->currentAddress(), 0x1E3);
-    goTo("200");
-    EXPECT_EQ(watcher.messages.back(), kAddressOutside);
-    EXPECT_EQ(window->Grid->currentAddress(), 0x1E3);
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(watcher.messages, std::vector<std::string>{kAddressOutside});
+    EXPECT_EQ(kept, std::vector<std::string>{"100"}) << "no digit dropped, the dialog open";
+    EXPECT_EQ(window->Grid->currentAddress(), 0x80);
+}
+
+// What the status line said belongs to the action that said it: the next one replaces it.
+TEST_F(ImageEditorTest, ANewActionReplacesTheStatusLine) {
+    startEditing("25C020", 0xFF);
+    typeCells(0x10, "12");
+    editor().mnUndo->trigger();
+    EXPECT_TRUE(status().starts_with("取り消し: ")) << status();
+    clickToolButton(window->sbFill);
+    EXPECT_EQ(status(), "");
+
+    window->mnAWrite->trigger();
+    std::vector<std::uint8_t> contents = Pattern(256, 3);  // what the chip holds
+    contents[5] ^= 0x01;
+    std::copy(contents.begin(), contents.end(), window->dataBuffer().begin());
+    window->mnCheck->trigger();
+    EXPECT_EQ(status(), "データの比較でエラーが発生しました。");
+    QTest::mouseClick(window->AreaForm->findChild<QPushButton*>("WriteBtn"), Qt::LeftButton);
+    EXPECT_EQ(status(), "") << "the range write that took";
 }
 
 }  // namespace

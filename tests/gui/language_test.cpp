@@ -1,6 +1,6 @@
 // The window in its two languages: Japanese exactly as designed (the source texts), English
 // with every caption translated, accelerators that do not collide, and the messages, the
-// special functions' texts and Qt's own texts following the File menu.
+// special functions' texts and Qt's own texts following the chosen language.
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMenu>
@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 #include "AreaFrm.h"
 #include "ImageEditor.h"
 #include "PellamApplication.h"
+#include "StartupDriver.h"
 #include "StatusFrm.h"
+#include "app/command_line.h"
 #include "main_window_fixture.h"
 #include "window_captions.h"
 
@@ -92,7 +95,7 @@ TEST_F(LanguageTest, TheEnglishWindowLeavesNoCaptionUntranslated) {
     EXPECT_EQ(english.at("ToolBar/sbCompare text"), "Verify");
     EXPECT_EQ(english.at("ToolBar/VWriteBtn text"), "Auto Write");
     EXPECT_EQ(english.at("pellam::TStatusForm#0 title"), "Special Functions");
-    EXPECT_FALSE(window->session().texts.JapaneseText) << "the File menu says File";
+    EXPECT_FALSE(window->session().texts.JapaneseText) << "the messages follow the language";
 
     window->mnDsEdit->trigger();
     EXPECT_EQ(window->StatusPanel2->text().toStdString(), "Locked");
@@ -145,7 +148,7 @@ TEST_F(LanguageTest, EnglishAcceleratorsAreUniqueInEachMenuAndDialog) {
         << "no clash to give way to in English";
 }
 
-TEST_F(LanguageTest, EnglishMessagesFollowTheFileMenu) {
+TEST_F(LanguageTest, EnglishMessagesFollowTheChosenLanguage) {
     auto contents = Pattern(256);
     auto unit = bench.Attach(UnitModel::Brask10, 0, "25C020");
     startIn(Language::English);
@@ -200,6 +203,76 @@ TEST_F(LanguageTest, EnglishUndoNamesItsStepAndFitsTheStatusBar) {
     window->Grid->selectBytes(0x7F00, 0x100);
     EXPECT_TRUE(status().starts_with("Selected 07F00-07FFF length=100 sum=")) << status();
     EXPECT_LE(window->StatusPanel0->sizeHint().width(), window->StatusPanel0->width());
+}
+
+// Qt's own texts and the locale of numbers and dates follow the chosen language, not the system's
+// locale (the tests run in the C locale), also in the file dialogs made with the window.
+TEST_F(LanguageTest, QtsTextsAndLocaleFollowTheChosenLanguage) {
+    struct Case {
+        Language language;
+        QLocale::Language locale;
+        const char* lookIn;
+    };
+    const Case cases[] = {{Language::Japanese, QLocale::Japanese, "アドレス:"},
+                          {Language::English, QLocale::English, "Look in:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lookIn);
+        startIn(c.language);
+        EXPECT_EQ(QLocale().language(), c.locale);
+        EXPECT_EQ(window->FOpenDlg->locale().language(), c.locale);
+        EXPECT_EQ(window->FOpenDlg->findChild<QLabel*>("lookInLabel")->text().toStdString(),
+                  c.lookIn);
+        EXPECT_EQ(window->session().texts.JapaneseText, c.language == Language::Japanese);
+        stop();
+    }
+}
+
+// What goes wrong before the window exists is told in the window's language; the details (file
+// names, the bench's own words) follow as they are.
+TEST_F(LanguageTest, StartUpProblemsAreToldInTheChosenLanguage) {
+    struct Case {
+        Language language;
+        const char* ignored;
+        const char* noBench;
+        const char* instead;
+    };
+    const Case cases[] = {
+        {Language::Japanese, "コマンドラインの指定を無視しました。\n",
+         "シミュレーションベンチを開けません。\n", "内蔵のシミュレーションベンチを使います。"},
+        {Language::English, "Ignored on the command line:\n",
+         "The simulated bench cannot be opened.\n",
+         "The built-in simulated bench is used instead."},
+    };
+    const std::string missing = path("missing.bench");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignored);
+        ASSERT_TRUE(PellamApplication::UseLanguage(c.language));
+        std::vector<std::string> told;
+        const auto host =
+            OpenStartupDriver(ParseCommandLine({"--lang", "fr", "--sim", missing}),
+                              [&told](const QString& text) { told.push_back(text.toStdString()); });
+        ASSERT_TRUE(host && host->simulated());
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_TRUE(told[0].starts_with(c.ignored)) << told[0];
+        EXPECT_NE(told[0].find("\"fr\""), std::string::npos) << told[0];
+        EXPECT_TRUE(told[1].starts_with(c.noBench)) << told[1];
+        EXPECT_NE(told[1].find(missing), std::string::npos) << told[1];
+        EXPECT_TRUE(told[1].ends_with(c.instead)) << told[1];
+    }
+}
+
+// The box of an error nobody expected speaks the window's language too.
+TEST_F(LanguageTest, TheCrashBoxFollowsTheLanguage) {
+    const std::runtime_error error("disk full");
+    for (const Language language : {Language::Japanese, Language::English}) {
+        ASSERT_TRUE(PellamApplication::UseLanguage(language));
+        PellamApplication::ShowException(&error);
+    }
+    PellamApplication::ShowException(nullptr);
+    EXPECT_EQ(watcher.messages,
+              (std::vector<std::string>{"予期しないエラーが起きました。\ndisk full",
+                                        "An unexpected error occurred.\ndisk full",
+                                        "An unexpected error occurred."}));
 }
 
 }  // namespace

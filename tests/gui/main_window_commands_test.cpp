@@ -109,11 +109,20 @@ TEST_F(MainWindowCommandsTest, WriteAndVerifyOnAProtectedChipNamesTheProtectedRa
     putIntoBuffer(Pattern(256, 4));
 
     clickToolButton(window->VWriteBtn);
-    EXPECT_EQ(
-        status(),
-        "データの比較でエラーが発生しました。\nブロック保護 (BP1 BP0 = 10) が 80-FF を書き込みから"
-        "守っています。特殊機能設定で解除できます。");
+    // Whole in a box of its own: the status line has room for one short line only.
+    EXPECT_EQ(watcher.messages,
+              std::vector<std::string>{"ブロック保護 (BP1 BP0 = 10) が 80-FF を書き込みから"
+                                       "守っています。特殊機能設定で解除できます。"});
+    EXPECT_EQ(status(), "データの比較でエラーが発生しました。");
+    EXPECT_LE(window->StatusPanel0->sizeHint().width(), window->StatusPanel0->width());
     EXPECT_EQ(unit->ChipMemory()[0x80], 0xFF) << "the protected half kept its bytes";
+
+    // A later write that takes leaves nothing of the failure on the status line.
+    session.commands.RunExchange([&] { WriteStatusRegister(session.connection.bus(), 0x00); });
+    watcher.messages.clear();
+    window->mnWrite->trigger();
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(watcher.messages.empty());
 }
 
 TEST_F(MainWindowCommandsTest, DifferencesEndInTheCompareErrorEvenWhenEachIsPassed) {

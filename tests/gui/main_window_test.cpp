@@ -201,7 +201,8 @@ TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     start();
     QTimer::singleShot(0, window.get(), [] { throw std::runtime_error("the handler failed"); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }));
-    EXPECT_EQ(watcher.messages, std::vector<std::string>{"the handler failed"});
+    EXPECT_EQ(watcher.messages,
+              std::vector<std::string>{"予期しないエラーが起きました。\nthe handler failed"});
 
     window->dataBuffer()[0] = 0x00;
     window->mnClear->trigger();
@@ -309,7 +310,8 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     stop();
     EXPECT_EQ(readFile(settingsPath()),
               "; written by hand\r\n[Default]\r\nFileName=missing.hex\r\nBitLenMode=0\r\n"
-              "DevIndex=24\r\nVoltage=0\r\nEditLock=1\r\n[Other]\r\nKey=value\r\n");
+              "DevIndex=24\r\nVoltage=0\r\nEditLock=1\r\nProgrammer=BRASK-20-0\r\n[Other]\r\n"
+              "Key=value\r\n");
 
     start();
     EXPECT_EQ(window->ChipType->currentIndex(), 24);
@@ -437,6 +439,61 @@ TEST_F(MainWindowTest, ProgrammerListIsProbedAgainWhenOpened) {
     window->BRASKTYPE->setCurrentIndex(0);
     emit window->BRASKTYPE->activated(0);
     EXPECT_FALSE(window->Voltage->isEnabled());
+}
+
+// "CheckIt!" blinks the unit's lamp, and the status line names the unit, or says it did not answer.
+TEST_F(MainWindowTest, CheckItSaysWhichProgrammerWasChecked) {
+    bench.Attach(UnitModel::Brask10, 0, "25C020");
+    bench.Attach(UnitModel::Brask20, 1, "25C020")->SetName("\xD7\xB2\xDD\x2D\x41");
+    start();
+    window->CheckBtn->click();
+    EXPECT_EQ(status(), "BRASK-10-0 を確認しました（表示灯を点滅させました）。");
+
+    window->BRASKTYPE->setCurrentIndex(1);
+    emit window->BRASKTYPE->activated(1);
+    window->CheckBtn->click();
+    EXPECT_EQ(status(), "ﾗｲﾝ-A を確認しました（表示灯を点滅させました）。");
+
+    bench.Detach(UnitModel::Brask20, 1);  // unplugged since the list was made
+    window->CheckBtn->click();
+    EXPECT_EQ(status(), "ﾗｲﾝ-A が応答しません。");
+    EXPECT_TRUE(watcher.messages.empty());
+}
+
+// The chip type and voltage were used with one programmer: after a restart that one is chosen
+// again wherever the list puts it, and a BRASK-20 always shows the voltage it supplies.
+TEST_F(MainWindowTest, TheProgrammerIsRememberedByNameAndShowsItsVoltage) {
+    bench.Attach(UnitModel::Brask10, 0, "25C040");
+    bench.Attach(UnitModel::Brask20, 1, "25C040")->SetName("");
+    start();
+    EXPECT_EQ(window->BRASKTYPE->currentText().toStdString(), "BRASK-10-0");
+    window->BRASKTYPE->setCurrentIndex(1);
+    emit window->BRASKTYPE->activated(1);
+    ASSERT_TRUE(window->Voltage->isEnabled());
+    EXPECT_EQ(window->Voltage->currentText().toStdString(), "3.3V") << "what the unit supplies";
+    chooseChip(FindChipRow("25C040"));
+    stop();
+    EXPECT_NE(readFile(settingsPath()).find("\r\nProgrammer=BRASK-20-1\r\n"), std::string::npos)
+        << readFile(settingsPath());
+
+    start();
+    EXPECT_EQ(window->BRASKTYPE->currentText().toStdString(), "BRASK-20-1");
+    EXPECT_EQ(window->ChipType->currentIndex(), FindChipRow("25C040"));
+    EXPECT_TRUE(window->Voltage->isEnabled());
+    EXPECT_EQ(window->Voltage->currentText().toStdString(), "3.3V");
+    takeTrace();
+    window->mnRead->trigger();
+    EXPECT_NE(takeTrace().find("open \\\\.\\TolvUsb2Device1"), std::string::npos)
+        << "the BRASK-20 is the one used";
+    stop();
+
+    // A file of an older version, without the key, with a BRASK-20 first in the list.
+    writeFile(settingsPath(), "[Default]\r\nDevIndex=2\r\nVoltage=-1\r\n");
+    bench.Detach(UnitModel::Brask10, 0);
+    start();
+    EXPECT_EQ(window->BRASKTYPE->currentText().toStdString(), "BRASK-20-1");
+    EXPECT_EQ(window->ChipType->currentIndex(), 2);
+    EXPECT_EQ(window->Voltage->currentText().toStdString(), "3.3V");
 }
 
 }  // namespace

@@ -74,10 +74,11 @@ TEST_F(ModifyFormTest, OpensBesideTheMainWindowWithItsControls) {
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(ModifyFormTest, AddressFieldTakesHexDigitsUpToTheChipsWidth) {
+// Every digit typed stays: an address beyond the chip is refused when used, never cut.
+TEST_F(ModifyFormTest, AddressFieldTakesEveryHexDigit) {
     startWith("25C020", Pattern(256));
-    const std::pair<const char*, const char*> cases[] = {{"ff", "FF"}, {"100", "10"}, {"a", "A"},
-                                                         {"g1", "1"},  {" 1", " 1"},  {"-5", "5"}};
+    const std::pair<const char*, const char*> cases[] = {{"ff", "FF"}, {"100", "100"}, {"a", "A"},
+                                                         {"g1", "1"},  {" 1", " 1"},   {"-5", "5"}};
     for (const auto& [keys, shown] : cases) {
         type("AdrEdit", keys);
         EXPECT_EQ(text("AdrEdit"), shown) << keys;
@@ -86,6 +87,11 @@ TEST_F(ModifyFormTest, AddressFieldTakesHexDigitsUpToTheChipsWidth) {
     field("AdrEdit")->setCursorPosition(1);
     QTest::keyClick(field("AdrEdit"), Qt::Key_Backspace);
     EXPECT_EQ(text("AdrEdit"), "");
+
+    type("AdrEdit", "100");
+    click("ReadBtn");
+    EXPECT_EQ(watcher.messages, std::vector<std::string>{kRangeError}) << "not read at 10";
+    EXPECT_EQ(panel(), "00");
 }
 
 TEST_F(ModifyFormTest, WriteFieldTakesTwoDigitsForBytesAndFourForWords) {
@@ -133,7 +139,7 @@ TEST_F(ModifyFormTest, ChipTypeChangeResetsTheAddressAtOnceAndTheValuesOnReturn)
     EXPECT_EQ(panel(), "0000");
     EXPECT_EQ(text("WriteEdit"), "0000");
     type("AdrEdit", "12345");
-    EXPECT_EQ(text("AdrEdit"), "123");
+    EXPECT_EQ(text("AdrEdit"), "12345") << "refused when used, not cut";
 }
 
 TEST_F(ModifyFormTest, ReturningFromTheMainWindowResetsTheValuesButNotTheAddress) {

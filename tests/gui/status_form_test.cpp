@@ -144,6 +144,36 @@ TEST_F(StatusFormTest, AFailedFirstReadLeavesDashesAndClicksEditOnlyThreeBits) {
     EXPECT_EQ(watcher.messages.size(), 2u);
 }
 
+// The keyboard reaches everything the mouse does: Tab goes through the controls in the order they
+// are laid out, and Space toggles the three bits that can be edited.
+TEST_F(StatusFormTest, TabReachesTheEditableBitsInLayoutOrderAndSpaceTogglesThem) {
+    startWith("25C1024");
+    open();
+    ASSERT_EQ(form().HeldStatus(), 0);
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    child<QPushButton>("OkBtn").setFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"SBit7", "SBit3", "SBit2", "WriteBtn", "ReadBtn",
+                                                 "cbSect", "SectErBtn", "ChipErBtn", "RdIDBtn"}));
+
+    QLabel& bp1 = child<QLabel>("SBit3");
+    bp1.setFocus();
+    QTest::keyClick(&bp1, Qt::Key_Space);
+    EXPECT_EQ(form().HeldStatus(), 0x08);
+    EXPECT_EQ(panels(), "00001000");
+    EXPECT_NE(bp1.frameShadow(), QFrame::Sunken) << "the focused bit shows it";
+    QTest::keyClick(&bp1, Qt::Key_Space);
+    EXPECT_EQ(form().HeldStatus(), 0x00);
+    QTest::keyClick(&child<QLabel>("SBit6"), Qt::Key_Space);
+    EXPECT_EQ(form().HeldStatus(), 0x00) << "UV cannot be edited";
+    EXPECT_EQ(child<QLabel>("SBit6").focusPolicy(), Qt::NoFocus);
+}
+
 TEST_F(StatusFormTest, WrittenProtectBitsReadBackAndKeepAnEraseOffTheChip) {
     auto unit = startWith("25C1024");
     const auto contents = Pattern(131072, 3);
