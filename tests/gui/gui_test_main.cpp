@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     pellam::PellamApplication application(argc, argv);
+    // As the program does before its window exists: Japanese, its first language.
+    pellam::PellamApplication::UseLanguage(pellam::Language::Japanese);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
