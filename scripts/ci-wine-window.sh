@@ -16,7 +16,7 @@ version=$(sed -n 's/^project(PellamUSB VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 zip=$(realpath "build-windows/pellam-$version-windows-x64.zip" 2>/dev/null) ||
     fail "no Windows zip: run scripts/windows-build.sh"
 setup=$(realpath "build-windows/pellam-$version-setup.exe")
-screenshot=${PELLAM_SCREENSHOT:-build-windows/screenshot.png}
+screenshot_file=${PELLAM_SCREENSHOT:-build-windows/screenshot.png}
 for tool in Xvfb xdotool import unzip; do
     command -v "$tool" >/dev/null || fail "$tool is missing (Debian: xvfb xdotool imagemagick unzip)"
 done
@@ -76,6 +76,27 @@ wait_for_release() {
 keys() {
     xdotool key --delay 100 "$@"
 }
+# Saves a picture of window $1 in $2 once it stands still: a second of captures alike (a window
+# uncovered a moment ago is still being repainted).
+screenshot() {
+    local alike=0
+    import -window "$1" "$work/shot-last.ppm"
+    for _ in $(seq 150); do
+        sleep 0.2
+        import -window "$1" "$work/shot.ppm"
+        if cmp -s "$work/shot.ppm" "$work/shot-last.ppm"; then
+            alike=$((alike + 1))
+        else
+            alike=0
+        fi
+        if [ "$alike" -ge 5 ]; then
+            convert "$work/shot.ppm" -strip "$2"
+            return
+        fi
+        mv "$work/shot.ppm" "$work/shot-last.ppm"
+    done
+    fail "the window never stood still for a screenshot"
+}
 
 # The portable copy, from the zip, in a folder whose name has a space and a non-ASCII letter.
 portable="$work/Pellam ä"
@@ -110,7 +131,7 @@ keys Return
 wait_for_file "$work/window.hex"
 cmp "$work/cli.hex" "$work/window.hex" || fail "the window's Intel HEX file differs from pellam-cli's"
 window_gone "Save"
-import -window "$window" "$screenshot"
+screenshot "$window" "$screenshot_file"
 keys alt+F4
 wait_for_end "$program"
 [ "$code" -eq 0 ] || fail "pellam.exe ended with $code"
