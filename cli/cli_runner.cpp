@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -13,7 +12,7 @@
 #include "chip_functions.h"
 #include "cli_job.h"
 #include "console_interface.h"
-#include "data/file_names.h"
+#include "data/file_io.h"
 #include "dialogs/address_range.h"
 #include "exit_codes.h"
 #include "file_lock.h"
@@ -140,10 +139,7 @@ bool OutputFilesUsable(const CliOptions& options, std::string& error) {
         {"--serial-file", &options.serialFile},
         {"--trace", &options.traceFile}};
     for (const auto& [option, name] : files) {
-        std::error_code statusError;
-        const auto status = std::filesystem::status(Utf8Path(*name), statusError);
-        if (!name->empty() && std::filesystem::exists(status) &&
-            !std::filesystem::is_regular_file(status)) {
+        if (!name->empty() && ExistsButIsNotARegularFile(*name)) {
             error = std::string(option) + " " + *name + ": is not a regular file";
             return false;
         }

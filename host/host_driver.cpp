@@ -19,11 +19,10 @@ namespace {
 // the end of the file: each would quietly start a bench other than the one named.
 std::string BenchFileProblem(const std::string& path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
-    if (std::filesystem::is_directory(status)) {
+    if (std::filesystem::is_directory(Utf8Path(path), error)) {
         return "is a folder, not a bench file";
     }
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    if (ExistsButIsNotARegularFile(path)) {
         return "is not a regular file";
     }
     if (!ReadFileContents(path)) {

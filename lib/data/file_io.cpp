@@ -42,6 +42,12 @@ bool Failed(int reason) {
 
 }  // namespace
 
+bool ExistsButIsNotARegularFile(const std::string& name) {
+    std::error_code error;
+    const fs::file_status status = fs::status(Utf8Path(name), error);
+    return fs::exists(status) && !fs::is_regular_file(status);
+}
+
 std::optional<std::string> ReadFileContents(const std::string& name, std::size_t maxBytes) {
     // A pipe or a device may never end, or make the open itself wait for ever.
     std::error_code typeError;

@@ -14,6 +14,10 @@ namespace pellam {
 std::optional<std::string> ReadFileContents(
     const std::string& name, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
+// True when something other than a regular file (a folder, a pipe, a device) has the name: a
+// pipe or a device can make an open wait for ever. A missing name is no such thing.
+bool ExistsButIsNotARegularFile(const std::string& name);
+
 // Replaces the file's contents as a whole: writes a temporary file beside it, checks every write
 // and the close, then renames it over the target. On any failure the temporary file is removed,
 // an existing target is left as it was, the result is false and errno says why.
