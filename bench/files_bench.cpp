@@ -40,7 +40,10 @@ BENCHMARK(SaveIntelHex)->Unit(benchmark::kMillisecond);
 void LoadIntelHex(benchmark::State& state) {
     const DataBuffer image = RandomImage();
     const std::string path = BenchFilePath();
-    WriteIntelHex(path, image.data(), kDataBufferSize);
+    if (!WriteIntelHex(path, image.data(), kDataBufferSize)) {
+        state.SkipWithError("cannot write the bench file");
+        return;
+    }
     DataBuffer loaded{};
     for (auto _ : state) {
         if (ReadIntelHex(path, loaded.data(), kDataBufferSize) != LoadResult::Loaded ||

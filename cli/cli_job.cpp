@@ -1,7 +1,6 @@
 #include "cli_job.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "catalogue/catalogue.h"
 
@@ -11,8 +10,8 @@ void PrintError(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-void PrintWriteError(const MessageTexts& texts, const std::string& name, int reason) {
-    PrintError(texts.MessageText(kFileWriteError) + " " + name + "\n" + std::strerror(reason));
+void PrintWriteError(const MessageTexts& texts, const std::string& name, const Error& reason) {
+    PrintError(texts.MessageText(kFileWriteError) + " " + name + "\n" + reason.reason);
 }
 
 bool TakesImage(CliCommand command) {

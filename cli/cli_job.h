@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "base/result.h"
 #include "chip_functions.h"
 #include "chips/device_commands.h"
 #include "cli_options.h"
@@ -78,7 +79,7 @@ struct UnitReport {
 
 void PrintError(const std::string& text);
 // Message 1 with the file, and on the next line what the system said about it.
-void PrintWriteError(const MessageTexts& texts, const std::string& name, int reason);
+void PrintWriteError(const MessageTexts& texts, const std::string& name, const Error& reason);
 // The line for scripts, after the unit's name when several units run at once.
 void PrintOutput(const UnitJob& unit, const std::string& output);
 void PrintUnitError(const UnitJob& unit, const std::string& text);

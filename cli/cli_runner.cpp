@@ -86,8 +86,8 @@ int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     if (gInterrupted) {
         return kExitInterrupted;
     }
-    if (!SaveImage(options.outputFile, chipRow, *image)) {
-        PrintWriteError(texts, options.outputFile, errno);
+    if (const Result<void> saved = SaveImage(options.outputFile, chipRow, *image); !saved) {
+        PrintWriteError(texts, options.outputFile, saved.error());
         return kExitFileError;
     }
     return kExitSuccess;

@@ -81,7 +81,7 @@ bool LoadImage(const std::string& name, int chipRow, const MessageTexts& texts, 
     return false;
 }
 
-bool SaveImage(const std::string& name, int chipRow, const DataBuffer& image) {
+Result<void> SaveImage(const std::string& name, int chipRow, const DataBuffer& image) {
     return SaveDataFile(name, image.data(), ChipAt(chipRow).size);
 }
 

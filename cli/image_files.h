@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "cli_options.h"
 #include "data/data_buffer.h"
 
@@ -21,7 +22,7 @@ bool LoadImage(const std::string& name, int chipRow, const MessageTexts& texts, 
                std::string& error);
 
 // Replaces the file as a whole with the chip's bytes of image, or leaves it as it was.
-bool SaveImage(const std::string& name, int chipRow, const DataBuffer& image);
+Result<void> SaveImage(const std::string& name, int chipRow, const DataBuffer& image);
 
 // The output file of each unit of a gang read: "out.bin" becomes "out-LINE-A.bin". Characters
 // that do not belong in a file name are replaced, and units that share a name get their index

@@ -160,11 +160,11 @@ std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string
 }
 
 bool WriteSerialFile(const std::string& path, std::uint64_t next, std::string& error) {
-    if (WriteFileAtomically(path, std::to_string(next) + "\n")) {
-        return true;
+    const Result<void> written = WriteFileAtomically(path, std::to_string(next) + "\n");
+    if (!written) {
+        error = "cannot write the serial file " + path + ": " + written.error().reason;
     }
-    error = "cannot write the serial file " + path + ": " + std::strerror(errno);
-    return false;
+    return written.ok();
 }
 
 std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int start, int length,

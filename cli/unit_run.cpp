@@ -211,11 +211,13 @@ void FinishUnit(Job& job, const clDevName& programmers, const UnitJob& unit, boo
     if (report.readImage && interrupted) {
         report.code = kExitInterrupted;
         report.result = ExitWord(kExitInterrupted);
-    } else if (report.readImage &&
-               !SaveImage(unit.outputFile, job.chipRow, *report.readImage)) {
-        PrintWriteError(job.texts, unit.outputFile, errno);
-        report.code = kExitFileError;
-        report.result = ExitWord(kExitFileError);
+    } else if (report.readImage) {
+        if (const Result<void> saved = SaveImage(unit.outputFile, job.chipRow, *report.readImage);
+            !saved) {
+            PrintWriteError(job.texts, unit.outputFile, saved.error());
+            report.code = kExitFileError;
+            report.result = ExitWord(kExitFileError);
+        }
     }
     report.readImage.reset();
     if (job.log.IsOpen()) {

@@ -182,7 +182,7 @@ void TMainForm::mnSaveClick() {
     }
     const QString name = FSaveDlg->selectedFiles().first();
     FSaveDlg->selectFile(name);
-    if (!SaveDataFile(name.toStdString(), DataBuffer_->data(), activeSize())) {
+    if (!SaveDataFile(name.toStdString(), DataBuffer_->data(), activeSize()).ok()) {
         showMessage(kFileWriteError);
     }
     refreshView();

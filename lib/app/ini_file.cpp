@@ -214,7 +214,7 @@ std::optional<IniFile> IniFile::Load(const std::string& path) {
 }
 
 bool IniFile::Save(const std::string& path) const {
-    return WriteFileAtomically(path, Contents());
+    return WriteFileAtomically(path, Contents()).ok();
 }
 
 std::string_view IniFile::Content(std::size_t index) const {

@@ -24,7 +24,7 @@ LoadResult ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int siz
     return contents->size() > activeSize ? LoadResult::ExcessLeftOut : LoadResult::Loaded;
 }
 
-bool WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size) {
+Result<void> WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size) {
     const std::size_t activeSize = static_cast<std::size_t>(std::max(size, 0));
     return WriteFileAtomically(name,
                                std::string_view(reinterpret_cast<const char*>(buffer), activeSize));

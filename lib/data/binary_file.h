@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
 #include "data/load_result.h"
 
 namespace pellam {
@@ -14,6 +15,6 @@ namespace pellam {
 LoadResult ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int size);
 
 // Replaces the file as a whole with buffer[0, size), or leaves it as it was and returns false.
-bool WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size);
+Result<void> WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size);
 
 }  // namespace pellam

@@ -24,7 +24,7 @@ LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size)
     return ReadBinaryFile(name, buffer, size);
 }
 
-bool SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size) {
+Result<void> SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size) {
     return IsIntelHexName(name) ? WriteIntelHex(name, buffer, size)
                                 : WriteBinaryFile(name, buffer, size);
 }

@@ -18,6 +18,6 @@ bool IsIntelHexName(const std::string& name);
 LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size);
 
 // Writes buffer[0, size) in the format the name gives.
-bool SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size);
+Result<void> SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size);
 
 }  // namespace pellam

@@ -33,11 +33,9 @@ std::optional<fs::path> UnusedTemporaryPath(const fs::path& target) {
     return std::nullopt;
 }
 
-// A failed save tells why through errno, as a system call would; a step that failed without
-// setting it counts as an input/output error.
-bool Failed(int reason) {
-    errno = reason != 0 ? reason : EIO;
-    return false;
+// A step that failed without saying why counts as an input/output error.
+Failure<Error> Failed(int reason) {
+    return Failure{SystemError(reason != 0 ? reason : EIO)};
 }
 
 }  // namespace
@@ -91,7 +89,7 @@ std::optional<std::string> ReadFileContents(const std::string& name, std::size_t
     }
 }
 
-bool WriteFileAtomically(const std::string& name, std::string_view contents) {
+Result<void> WriteFileAtomically(const std::string& name, std::string_view contents) {
     if (name.empty()) {
         return Failed(ENOENT);
     }
@@ -135,7 +133,7 @@ bool WriteFileAtomically(const std::string& name, std::string_view contents) {
         }
         fs::rename(*temporary, target, error);
         if (!error) {
-            return true;
+            return {};
         }
         reason = error.default_error_condition().value();
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace pellam {
 
 // The file's first maxBytes bytes (all of it by default); nothing when it is not a regular file,
@@ -20,7 +22,7 @@ bool ExistsButIsNotARegularFile(const std::string& name);
 
 // Replaces the file's contents as a whole: writes a temporary file beside it, checks every write
 // and the close, then renames it over the target. On any failure the temporary file is removed,
-// an existing target is left as it was, the result is false and errno says why.
-bool WriteFileAtomically(const std::string& name, std::string_view contents);
+// an existing target is left as it was and the result says why.
+Result<void> WriteFileAtomically(const std::string& name, std::string_view contents);
 
 }  // namespace pellam

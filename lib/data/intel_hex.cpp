@@ -234,7 +234,7 @@ LoadResult ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size)
     return text ? ParseIntelHex(*text, buffer, size) : LoadResult::Failed;
 }
 
-bool WriteIntelHex(const std::string& name, const std::uint8_t* buffer, int size) {
+Result<void> WriteIntelHex(const std::string& name, const std::uint8_t* buffer, int size) {
     return WriteFileAtomically(name, FormatIntelHex(buffer, size));
 }
 

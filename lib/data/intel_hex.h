@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "data/load_result.h"
 
 namespace pellam {
@@ -31,6 +32,6 @@ LoadResult ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size);
 // File forms of the two above. Reading fails also when the file cannot be read; writing replaces
 // the file as a whole or not at all.
 LoadResult ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size);
-bool WriteIntelHex(const std::string& name, const std::uint8_t* buffer, int size);
+Result<void> WriteIntelHex(const std::string& name, const std::uint8_t* buffer, int size);
 
 }  // namespace pellam

@@ -198,8 +198,8 @@ TEST(DataFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     small.rlim_cur = 4096;
     const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool hexSaved = WriteIntelHex(folder.Path("image.hex"), image.data(), 131072);
-    const bool binarySaved = WriteBinaryFile(folder.Path("image.bin"), image.data(), 131072);
+    const bool hexSaved = WriteIntelHex(folder.Path("image.hex"), image.data(), 131072).ok();
+    const bool binarySaved = WriteBinaryFile(folder.Path("image.bin"), image.data(), 131072).ok();
     setrlimit(RLIMIT_FSIZE, &original);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(hexSaved);
