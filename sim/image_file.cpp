@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -50,6 +49,10 @@ ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
         error = "cannot reach image " + Utf8Text(path) + ": " + status.message();
         return ImageLoad::Failed;
     }
+    if (!std::filesystem::is_regular_file(path, status)) {
+        error = "image " + Utf8Text(path) + " is not a regular file";
+        return ImageLoad::Failed;
+    }
     std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> bytes;
     if (file) {
@@ -75,7 +78,7 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
                     std::string& error) {
     const std::optional<std::filesystem::path> unused = UnusedTemporaryPath(path);
     if (!unused) {
-        error = "cannot write image " + path.string() + ": no free temporary name beside it";
+        error = "cannot write image " + Utf8Text(path) + ": no free temporary name beside it";
         return false;
     }
     const std::filesystem::path& temporary = *unused;
@@ -91,7 +94,7 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
             std::filesystem::remove(temporary, ignored);
             error = "cannot write image " + Utf8Text(path);
             if (reason != 0) {
-                error += std::string(": ") + std::strerror(reason);
+                error += ": " + std::generic_category().message(reason);
             }
             return false;
         }

@@ -1,6 +1,7 @@
 // Bench descriptions: the built-in bench, every key, clear errors for bad files, and chip
 // images that keep their contents between runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -238,6 +239,23 @@ TEST_F(BenchFileTest, ImageOfTheWrongSizeIsRefusedAndKept) {
     EXPECT_NE(error.find("line 3: "), std::string::npos) << error;
     EXPECT_NE(error.find("512 bytes"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(folder_ / "short.bin"), 100u);
+}
+
+// A pipe or a folder as the image would make the load wait for ever or read nonsense.
+TEST_F(BenchFileTest, ImageThatIsNotARegularFileIsRefused) {
+    const std::string benchPath = WriteBench("[unit BRASK-10 0]\nchip = 25C010\nimage = other\n");
+    for (const bool pipe : {true, false}) {
+        fs::remove(folder_ / "other");
+        if (pipe) {
+            ASSERT_EQ(mkfifo((folder_ / "other").c_str(), 0600), 0);
+        } else {
+            fs::create_directory(folder_ / "other");
+        }
+        std::string error;
+        EXPECT_EQ(SimulatedBench::Load(benchPath, error), nullptr);
+        EXPECT_NE(error.find("line 3: "), std::string::npos) << error;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
 }
 
 TEST_F(BenchFileTest, FailedSaveKeepsTheChangeForTheNextClose) {
