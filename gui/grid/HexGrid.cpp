@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QStyle>
 #include <algorithm>
 
@@ -34,6 +35,18 @@ QFont GridFont() {
     return font;
 }
 
+// Every style keeps a heading inside its section's margins, and some cut it there: the
+// Windows styles keep four pixels each side, which the designed widths have no room for. The
+// headings get the pixel of air the width rule allows, in every style.
+class HeadingMarginStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        return metric == PM_HeaderMargin ? kHeadingPadding
+                                         : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 }  // namespace
 
 HexGrid::HexGrid(DataBuffer& buffer, QWidget* parent)
@@ -64,6 +77,9 @@ HexGrid::HexGrid(DataBuffer& buffer, QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setStretchLastSection(true);  // no white band after the dump
     horizontalHeader()->setSectionsClickable(false);
+    auto* headingStyle = new HeadingMarginStyle;
+    headingStyle->setParent(horizontalHeader());
+    horizontalHeader()->setStyle(headingStyle);
     applyColumnWidths();
     applyEditTriggers();
 
@@ -74,8 +90,7 @@ HexGrid::HexGrid(DataBuffer& buffer, QWidget* parent)
 }
 
 // The width a column needs for its heading and for its widest text in the grid's font. A heading
-// is drawn centred and cut only at its section's edges, so it needs a pixel of air on each side,
-// not the style's full header margins.
+// is drawn centred and needs a pixel of air on each side (HeadingMarginStyle).
 int HexGrid::neededWidth(int column, const QString& widestText) const {
     const int textMargins =
         2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);

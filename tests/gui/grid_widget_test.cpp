@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <algorithm>
 #include <limits>
@@ -340,16 +341,21 @@ TEST_F(HexGridTest, ClickingTheCellJustTypedInTypesIntoItAgain) {
     }
 }
 
-// Headings and values are never cut, whatever the width of the font's digits: the columns grow
-// from their designed widths as the font needs.
+// Headings and values are never cut, whatever the width of the font's digits or the style's
+// header margins: the columns grow from their designed widths as the font needs.
 TEST_F(HexGridTest, EveryHeadingFitsItsSectionWithWideDigits) {
-    // A heading is drawn centred in its section and cut at the section's edges.
-    const auto fits = [this](const char* fontName) {
-        SCOPED_TRACE(fontName);
+    // A heading is drawn centred in its section and cut at the style's margins inside it.
+    const auto fits = [](const HexGrid& grid, const char* what) {
+        SCOPED_TRACE(what);
         QHeaderView& header = *grid.horizontalHeader();
         for (int column = 0; column < 18; ++column) {
             const QString heading = grid.model()->headerData(column, Qt::Horizontal).toString();
-            EXPECT_LT(header.fontMetrics().horizontalAdvance(heading), header.sectionSize(column))
+            QStyleOptionHeader section;
+            section.initFrom(&header);
+            section.rect = QRect(0, 0, header.sectionSize(column), header.height());
+            const QRect label =
+                header.style()->subElementRect(QStyle::SE_HeaderLabel, &section, &header);
+            EXPECT_LE(header.fontMetrics().horizontalAdvance(heading), label.width())
                 << heading.toStdString();
         }
         for (const char* shown : {" 000F0", "BB", "DD"}) {
@@ -359,15 +365,25 @@ TEST_F(HexGridTest, EveryHeadingFitsItsSectionWithWideDigits) {
                 << value.toStdString();
         }
     };
-    fits("designed");
+    fits(grid, "designed");
     EXPECT_EQ(grid.columnWidth(1), 25) << "the designed width where the font fits it";
+
+    {
+        // The Windows style's header margins are twice Fusion's.
+        const QString usual = QApplication::style()->name();
+        QApplication::setStyle(QStringLiteral("Windows"));
+        DataBuffer buffer{};
+        const HexGrid windowsGrid(buffer);
+        fits(windowsGrid, "Windows style");
+        QApplication::setStyle(usual);
+    }
 
     QFont wide(QStringLiteral("DejaVu Sans"));  // proportional, with wide digits
     wide.setPixelSize(16);
     grid.setFont(wide);
     ASSERT_GE(grid.fontMetrics().horizontalAdvance(QStringLiteral("+0C")), 25)
         << "the font would cut the designed column";
-    fits("DejaVu Sans 16 px");
+    fits(grid, "DejaVu Sans 16 px");
 }
 
 // The leftmost column of `image` inside `area` that holds a dark pixel: where drawn text begins.
