@@ -80,7 +80,8 @@ const char* ExitWord(ExitCode code) {
 }
 
 std::string ModelName(const clDevName& programmers, int index) {
-    return programmers.ModelAt(index) == kBrask20 ? "BRASK-20" : "BRASK-10";
+    const ProgrammerModel* model = programmers.ModelAt(index);
+    return model ? std::string(model->name()) : std::string();
 }
 
 std::optional<double> WireMilliseconds(const UnitReport& report) {

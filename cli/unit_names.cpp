@@ -15,7 +15,7 @@ bool AllDigits(std::string_view text) {
 
 std::vector<std::string> EscapedNames(const clDevName& programmers) {
     std::vector<std::string> names;
-    for (int i = 0; i < programmers.Count; ++i) {
+    for (int i = 0; i < programmers.count(); ++i) {
         names.push_back(EscapedName(programmers.NameAt(i)));
     }
     return names;
@@ -50,7 +50,7 @@ std::vector<std::string> UnitLabels(const clDevName& programmers) {
 
 ExitCode ChooseUnits(const std::string& programmer, const clDevName& programmers,
                      std::vector<int>& units, std::string& error) {
-    const int count = programmers.Count;
+    const int count = programmers.count();
     if (programmer == "all") {
         for (int i = 0; i < count; ++i) {
             units.push_back(i);
