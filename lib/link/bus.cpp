@@ -59,11 +59,11 @@ ChipFamily Bus::Family() const {
 }
 
 bool Bus::SelectChip() {
-    return connection_.SetChipSelect(true);
+    return connection_.setChipSelect(true);
 }
 
 bool Bus::DeselectChip() {
-    return connection_.SetChipSelect(false);
+    return connection_.setChipSelect(false);
 }
 
 bool Bus::ShiftOut(std::uint32_t value, int bits) {

@@ -60,7 +60,7 @@ bool Connection::SendRequest(std::uint32_t code, std::uint16_t value) {
     return SendWord(code, value);
 }
 
-bool Connection::SetChipSelect(bool selected) {
+bool Connection::setChipSelect(bool selected) {
     lineWord_ = currentModel_->chipSelectLines(lineWord_, selected);
     return SendRequest(IOCTL_SET_LINES, lineWord_);
 }
@@ -76,7 +76,7 @@ bool Connection::PowerFailure() {
     return false;
 }
 
-bool Connection::OpenSelected(int entry) {
+bool Connection::openSelected(int entry) {
     const std::string path = devices_.PathAt(entry);
     deviceHandle_ = OpenDevice(path);
     if (!IsDeviceOpen()) {
@@ -93,7 +93,7 @@ bool Connection::OpenProgrammer() {
         return false;
     }
     lineWord_ = kIdleLineWord;
-    if (!IsDeviceOpen() && !OpenSelected(entry)) {
+    if (!IsDeviceOpen() && !openSelected(entry)) {
         return false;
     }
     return currentModel_->powerUp(*this) || PowerFailure();
@@ -131,7 +131,7 @@ void Connection::ApplyBusMode() {
         return;
     }
     const bool openedHere = !IsDeviceOpen();
-    if (openedHere && !OpenSelected(entry)) {
+    if (openedHere && !openSelected(entry)) {
         return;
     }
     currentModel_->sendBusMode(*this);

@@ -36,7 +36,7 @@ public:
     // IOCTL_SET_LINES and IOCTL_SET_MODE as the model in use takes them; others unchanged.
     bool SendRequest(std::uint32_t code, std::uint16_t value);
     // Chip select asserted or released in the line word, which is then sent.
-    bool SetChipSelect(bool selected);
+    bool setChipSelect(bool selected);
 
     bool OpenProgrammer();
     bool ConnectProgrammer();
@@ -63,7 +63,7 @@ public:
 
 private:
     // Opens the selected entry's device and takes it into use; false when nothing opened.
-    bool OpenSelected(int entry);
+    bool openSelected(int entry);
     // Shows message 10 (status text and box); false, for the caller to return.
     bool PowerFailure();
 
