@@ -79,7 +79,7 @@ const char* ExitWord(ExitCode code) {
     return "";
 }
 
-std::string ModelName(const clDevName& programmers, int index) {
+std::string ModelName(const DeviceList& programmers, int index) {
     const ProgrammerModel* model = programmers.ModelAt(index);
     return model ? std::string(model->name()) : std::string();
 }

@@ -47,7 +47,7 @@ Result<int> VoltageRowFor(const std::optional<std::string>& voltage) {
 
 // An empty list is said on the error stream and in the exit code, so a script sees it too.
 int ListProgrammers(HostDriver& host, const MessageTexts& texts) {
-    clDevName programmers;
+    DeviceList programmers;
     programmers.Enumerate(host.driver());
     if (programmers.count() == 0) {
         PrintError(texts.MessageText(kProgrammerNotFound));
@@ -183,7 +183,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         return kExitFileError;
     }
 
-    clDevName programmers;
+    DeviceList programmers;
     programmers.Enumerate(host.driver());
     if (programmers.count() == 0) {
         PrintError(job.texts.MessageText(kProgrammerNotFound));

@@ -51,7 +51,7 @@ void TMainForm::refreshView() {
 
 void TMainForm::RefreshProgrammerList() {
     const int previous = BRASKTYPE->currentIndex();
-    clDevName& programmers = session_->programmers;
+    DeviceList& programmers = session_->programmers;
     programmers.Clear();
     BRASKTYPE->clear();
     programmers.Enumerate(driver_);

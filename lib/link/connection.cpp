@@ -16,7 +16,7 @@ std::array<std::uint8_t, 2> LittleEndian(std::uint16_t value) {
 
 }  // namespace
 
-Connection::Connection(ProgrammerDriver& driver, const clDevName& devices,
+Connection::Connection(ProgrammerDriver& driver, const DeviceList& devices,
                        const Selection& selection, UserInterface& ui, const MessageTexts& texts,
                        Clock& clock)
     : driver_(driver),

@@ -22,7 +22,7 @@ inline constexpr std::uint16_t kIdleLineWord = 0xFECA;
 
 class Connection {
 public:
-    Connection(ProgrammerDriver& driver, const clDevName& devices, const Selection& selection,
+    Connection(ProgrammerDriver& driver, const DeviceList& devices, const Selection& selection,
                UserInterface& ui, const MessageTexts& texts, Clock& clock);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -68,7 +68,7 @@ private:
     bool PowerFailure();
 
     ProgrammerDriver& driver_;
-    const clDevName& devices_;
+    const DeviceList& devices_;
     const Selection& selection_;
     UserInterface& ui_;
     const MessageTexts& texts_;

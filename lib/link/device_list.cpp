@@ -2,11 +2,11 @@
 
 namespace pellam {
 
-void clDevName::Clear() {
+void DeviceList::Clear() {
     entries_.clear();
 }
 
-int clDevName::Enumerate(ProgrammerDriver& driver) {
+int DeviceList::Enumerate(ProgrammerDriver& driver) {
     Clear();
     for (const ProgrammerModel* model : ProgrammerModels()) {
         for (int n = 0; n <= kMaxDeviceNumber; ++n) {
@@ -22,21 +22,21 @@ int clDevName::Enumerate(ProgrammerDriver& driver) {
     return count();
 }
 
-const clDevName::Entry* clDevName::EntryAt(int index) const {
+const DeviceList::Entry* DeviceList::EntryAt(int index) const {
     return index >= 0 && index < count() ? &entries_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-std::string clDevName::NameAt(int index) const {
+std::string DeviceList::NameAt(int index) const {
     const Entry* entry = EntryAt(index);
     return entry ? entry->name : std::string();
 }
 
-std::string clDevName::PathAt(int index) const {
+std::string DeviceList::PathAt(int index) const {
     const Entry* entry = EntryAt(index);
     return entry ? entry->path : std::string();
 }
 
-const ProgrammerModel* clDevName::ModelAt(int index) const {
+const ProgrammerModel* DeviceList::ModelAt(int index) const {
     const Entry* entry = EntryAt(index);
     return entry ? entry->model : nullptr;
 }

@@ -9,7 +9,7 @@
 
 namespace pellam {
 
-class clDevName {
+class DeviceList {
 public:
     void Clear();
     // The units of each model by device number, models in their listed order; returns count().

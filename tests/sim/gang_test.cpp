@@ -68,7 +68,7 @@ public:
     }
 
     SimulatedBench bench;
-    clDevName programmers;
+    DeviceList programmers;
     std::unique_ptr<DataBuffer> image = std::make_unique<DataBuffer>();
 };
 
