@@ -79,8 +79,9 @@ const char* ExitWord(ExitCode code) {
     return "";
 }
 
-std::string ModelName(const clDevName& programmers, int index) {
-    return programmers.ModelAt(index) == kBrask20 ? "BRASK-20" : "BRASK-10";
+std::string ModelName(const DeviceList& programmers, int index) {
+    const ProgrammerModel* model = programmers.ModelAt(index);
+    return model ? std::string(model->name()) : std::string();
 }
 
 std::optional<double> WireMilliseconds(const UnitReport& report) {

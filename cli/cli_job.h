@@ -90,8 +90,8 @@ bool WritesImage(CliCommand command);
 int RangeStart(const Job& job);
 int RangeLength(const Job& job);
 
-// "BRASK-10" or "BRASK-20" for a unit of the list.
-std::string ModelName(const clDevName& programmers, int index);
+// The model's name ("BRASK-10") of a unit of the list; "" for no unit.
+std::string ModelName(const DeviceList& programmers, int index);
 // The modelled time of the unit's command, on the simulated bench only.
 std::optional<double> WireMilliseconds(const UnitReport& report);
 

@@ -20,6 +20,7 @@
 #include "hex_argument.h"
 #include "host_driver.h"
 #include "image_files.h"
+#include "link/programmer_model.h"
 #include "production_log.h"
 #include "serial_numbers.h"
 #include "unit_names.h"
@@ -28,30 +29,31 @@
 namespace pellam {
 namespace {
 
-const char* kVoltageNames[] = {"1.8", "2.5", "3.3", "5.0"};
-
-int VoltageRowFor(const std::optional<std::string>& voltage, std::string& error) {
+// The row of the voltage list that --voltage names ("3.3" or "3.3V"); -1 when it is not given.
+Result<int> VoltageRowFor(const std::optional<std::string>& voltage) {
     if (!voltage) {
         return -1;
     }
-    for (int row = 0; row < 4; ++row) {
-        if (*voltage == kVoltageNames[row] || *voltage == std::string(kVoltageNames[row]) + "V") {
-            return row;
+    std::string choices;
+    for (std::size_t row = 0; row < kSupplyVoltages.size(); ++row) {
+        const std::string volts(kSupplyVoltages[row].volts);
+        if (*voltage == volts || *voltage == volts + "V") {
+            return static_cast<int>(row);
         }
+        choices += (row == 0 ? "" : row + 1 == kSupplyVoltages.size() ? " or " : ", ") + volts;
     }
-    error = "unknown voltage " + *voltage + " (choose 1.8, 2.5, 3.3 or 5.0)";
-    return -2;
+    return Fail("unknown voltage " + *voltage + " (choose " + choices + ")");
 }
 
 // An empty list is said on the error stream and in the exit code, so a script sees it too.
 int ListProgrammers(HostDriver& host, const MessageTexts& texts) {
-    clDevName programmers;
+    DeviceList programmers;
     programmers.Enumerate(host.driver());
-    if (programmers.Count == 0) {
+    if (programmers.count() == 0) {
         PrintError(texts.MessageText(kProgrammerNotFound));
         return kExitNoProgrammer;
     }
-    for (int i = 0; i < programmers.Count; ++i) {
+    for (int i = 0; i < programmers.count(); ++i) {
         std::printf("%d\t%s\t%s\t%s\n", i, EscapedName(programmers.NameAt(i)).c_str(),
                     ModelName(programmers, i).c_str(), programmers.PathAt(i).c_str());
     }
@@ -181,9 +183,9 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         return kExitFileError;
     }
 
-    clDevName programmers;
+    DeviceList programmers;
     programmers.Enumerate(host.driver());
-    if (programmers.Count == 0) {
+    if (programmers.count() == 0) {
         PrintError(job.texts.MessageText(kProgrammerNotFound));
         return kExitNoProgrammer;
     }
@@ -265,13 +267,13 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     if (options.command == CliCommand::Convert) {
         return Convert(options, chipRow, texts);
     }
-    int voltageRow = VoltageRowFor(options.voltage, error);
-    if (voltageRow < -1) {
-        PrintError(error);
+    const Result<int> voltageRow = VoltageRowFor(options.voltage);
+    if (!voltageRow) {
+        PrintError(voltageRow.error().reason);
         return kExitUsage;
     }
 
-    auto job = std::make_unique<Job>(options, texts, chipRow, voltageRow);
+    auto job = std::make_unique<Job>(options, texts, chipRow, *voltageRow);
     const int size = ChipAt(chipRow).size;
     if (options.start || options.length) {
         std::optional<std::int32_t> start = ParseHexArgument(options.start.value_or("0"));

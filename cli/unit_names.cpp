@@ -13,9 +13,9 @@ bool AllDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::vector<std::string> EscapedNames(const clDevName& programmers) {
+std::vector<std::string> EscapedNames(const DeviceList& programmers) {
     std::vector<std::string> names;
-    for (int i = 0; i < programmers.Count; ++i) {
+    for (int i = 0; i < programmers.count(); ++i) {
         names.push_back(EscapedName(programmers.NameAt(i)));
     }
     return names;
@@ -38,7 +38,7 @@ std::string EscapedName(std::string_view name) {
     return escaped;
 }
 
-std::vector<std::string> UnitLabels(const clDevName& programmers) {
+std::vector<std::string> UnitLabels(const DeviceList& programmers) {
     const std::vector<std::string> names = EscapedNames(programmers);
     std::vector<std::string> labels;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -48,9 +48,9 @@ std::vector<std::string> UnitLabels(const clDevName& programmers) {
     return labels;
 }
 
-ExitCode ChooseUnits(const std::string& programmer, const clDevName& programmers,
+ExitCode ChooseUnits(const std::string& programmer, const DeviceList& programmers,
                      std::vector<int>& units, std::string& error) {
-    const int count = programmers.Count;
+    const int count = programmers.count();
     if (programmer == "all") {
         for (int i = 0; i < count; ++i) {
             units.push_back(i);
@@ -89,7 +89,7 @@ ExitCode ChooseUnits(const std::string& programmer, const clDevName& programmers
     return kExitUsage;
 }
 
-std::string SelectorFor(int index, const clDevName& programmers) {
+std::string SelectorFor(int index, const DeviceList& programmers) {
     std::vector<int> units;
     std::string error;
     const std::string name = EscapedNames(programmers)[static_cast<std::size_t>(index)];

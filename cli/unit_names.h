@@ -17,15 +17,15 @@ std::string EscapedName(std::string_view name);
 
 // One label per unit of the list: its escaped name, with "#index" when another unit shows the
 // same name.
-std::vector<std::string> UnitLabels(const clDevName& programmers);
+std::vector<std::string> UnitLabels(const DeviceList& programmers);
 
 // The units -p names: "all"; an index when the value is all digits; else the unit whose label or
 // escaped name it is, "name:" before it forcing a name. A name two units share picks neither.
-ExitCode ChooseUnits(const std::string& programmer, const clDevName& programmers,
+ExitCode ChooseUnits(const std::string& programmer, const DeviceList& programmers,
                      std::vector<int>& units, std::string& error);
 
 // The -p value that picks the unit at `index` and no other: its name when that does, else the
 // index.
-std::string SelectorFor(int index, const clDevName& programmers);
+std::string SelectorFor(int index, const DeviceList& programmers);
 
 }  // namespace pellam

@@ -139,7 +139,7 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
 }
 
 // The unit's line in the production log; a line that cannot be written fails the unit.
-void LogUnit(Job& job, const clDevName& programmers, const UnitJob& unit, UnitReport& report) {
+void LogUnit(Job& job, const DeviceList& programmers, const UnitJob& unit, UnitReport& report) {
     const CliCommand command = job.options.command;
     LogLine line{unit.name,
                  ModelName(programmers, unit.index),
@@ -165,7 +165,7 @@ void LogUnit(Job& job, const clDevName& programmers, const UnitJob& unit, UnitRe
 
 }  // namespace
 
-UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job, const UnitJob& unit,
+UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, Job& job, const UnitJob& unit,
                      ImageSaveFailures& saveFailures) {
     ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
                                   job.options.maxDifferences, unit.label};
@@ -206,7 +206,7 @@ UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job, c
     return report;
 }
 
-void FinishUnit(Job& job, const clDevName& programmers, const UnitJob& unit, bool interrupted,
+void FinishUnit(Job& job, const DeviceList& programmers, const UnitJob& unit, bool interrupted,
                 UnitReport& report) {
     if (report.readImage && interrupted) {
         report.code = kExitInterrupted;

@@ -10,13 +10,13 @@
 namespace pellam {
 
 // The unit's command, on the unit's own thread; a chip image the bench could not save fails it.
-UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, Job& job, const UnitJob& unit,
+UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, Job& job, const UnitJob& unit,
                      ImageSaveFailures& saveFailures);
 
 // What follows once every unit has finished, in unit order: a read's file, the log line and the
 // result line. `interrupted` (Ctrl-C came before all had finished) keeps every read's file
 // unwritten, so a stopped gang read leaves the user's files as they were.
-void FinishUnit(Job& job, const clDevName& programmers, const UnitJob& unit, bool interrupted,
+void FinishUnit(Job& job, const DeviceList& programmers, const UnitJob& unit, bool interrupted,
                 UnitReport& report);
 
 }  // namespace pellam

@@ -27,6 +27,7 @@
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
 #include "grid/HexGrid.h"
+#include "link/programmer_model.h"
 
 namespace pellam {
 namespace {
@@ -36,7 +37,6 @@ constexpr int kToolButtonWidth = 48;
 constexpr int kToolButtonHeight = 32;
 constexpr int kPanelHeight = 30;
 constexpr int kStatusPanelWidths[] = {400, 80, 50};
-const char* const kVoltageNames[] = {"1.8V", "2.5V", "3.3V", "5.0V"};
 
 QFont WindowFont() {
     QFont font;
@@ -230,8 +230,8 @@ void TMainForm::buildPanel() {
 
     Voltage = new QComboBox(Panel1);
     Voltage->setObjectName("Voltage");
-    for (const char* name : kVoltageNames) {
-        Voltage->addItem(QString::fromLatin1(name));
+    for (const SupplyVoltage& voltage : kSupplyVoltages) {
+        Voltage->addItem(QString::fromLatin1(voltage.volts) + "V");
     }
     Voltage->setCurrentIndex(-1);
     Voltage->setMinimumWidth(64);

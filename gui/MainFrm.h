@@ -85,8 +85,6 @@ public:
     // running command is over.
     void reportImageSaveFailure(const std::string& error);
     bool Activated = false;
-    // "3.3V": what a BRASK-20 supplies when no voltage has been chosen.
-    static constexpr int kDefaultVoltageRow = 2;
 
     // Controls, named as the handlers refer to them.
     QToolBar* ToolBar;

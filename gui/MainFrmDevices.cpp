@@ -14,6 +14,7 @@
 #include "chips/protection_hint.h"
 #include "chips/special_functions.h"
 #include "grid/HexGrid.h"
+#include "link/programmer_model.h"
 
 namespace pellam {
 
@@ -50,24 +51,25 @@ void TMainForm::refreshView() {
 
 void TMainForm::RefreshProgrammerList() {
     const int previous = BRASKTYPE->currentIndex();
-    clDevName& programmers = session_->programmers;
+    DeviceList& programmers = session_->programmers;
     programmers.Clear();
     BRASKTYPE->clear();
     programmers.Enumerate(driver_);
-    for (int i = 0; i < programmers.Count; ++i) {
+    for (int i = 0; i < programmers.count(); ++i) {
         BRASKTYPE->addItem(QString::fromStdString(programmers.NameAt(i)));
     }
     // The position is kept, not the programmer: this is no change of choice.
-    if (programmers.Count > 0) {
-        BRASKTYPE->setCurrentIndex(previous >= 0 && previous < programmers.Count ? previous : 0);
+    if (programmers.count() > 0) {
+        BRASKTYPE->setCurrentIndex(previous >= 0 && previous < programmers.count() ? previous : 0);
     }
     showVoltageInUse();
 }
 
-// A BRASK-20 without a chosen voltage supplies 3.3 V: the list shows it rather than nothing.
+// A programmer without a chosen voltage supplies the default one: the list shows it rather than
+// nothing.
 void TMainForm::showVoltageInUse() {
-    const int selected = BRASKTYPE->currentIndex();
-    Voltage->setEnabled(selected >= 0 && session_->programmers.ModelAt(selected) == kBrask20);
+    const ProgrammerModel* model = session_->programmers.ModelAt(BRASKTYPE->currentIndex());
+    Voltage->setEnabled(model != nullptr && !model->voltages().empty());
     if (Voltage->isEnabled() && Voltage->currentIndex() < 0) {
         Voltage->setCurrentIndex(kDefaultVoltageRow);
     }
@@ -76,9 +78,8 @@ void TMainForm::showVoltageInUse() {
 void TMainForm::BRASKTYPEChange(int index) {
     Connection& connection = session_->connection;
     connection.ReleaseProgrammer(false);
-    const int model = session_->programmers.ModelAt(index);
-    if (model >= 0) {
-        connection.CurrentModel = static_cast<ProgrammerModel>(model);
+    if (const ProgrammerModel* model = session_->programmers.ModelAt(index)) {
+        connection.setCurrentModel(*model);
     }
     showVoltageInUse();
     connection.ApplyBusMode();

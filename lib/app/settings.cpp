@@ -6,13 +6,13 @@
 
 #include "app/ini_file.h"
 #include "data/file_names.h"
+#include "link/programmer_model.h"
 
 namespace pellam {
 
 namespace {
 
 constexpr std::string_view kSection = "Default";
-constexpr int kVoltageRowCount = 4;  // "1.8V", "2.5V", "3.3V", "5.0V"
 
 // A name without any folder part names a file beside the executable.
 std::string StartupFileFromSetting(const std::string& fileName, const std::string& folder) {
@@ -49,7 +49,9 @@ SettingsValues LoadSettings(const std::string& iniPath, const std::string& execu
     values.startupFileName = StartupFileFromSetting(
         file.ReadString(kSection, "FileName").value_or(""), executableFolder);
     const int voltageRow = file.ReadInteger(kSection, "Voltage").value_or(current.voltageRow);
-    values.voltageRow = voltageRow >= 0 && voltageRow < kVoltageRowCount ? voltageRow : -1;
+    const bool knownVoltage =
+        voltageRow >= 0 && voltageRow < static_cast<int>(kSupplyVoltages.size());
+    values.voltageRow = knownVoltage ? voltageRow : -1;
     values.editLock = file.ReadInteger(kSection, "EditLock").value_or(0) != 0;
     values.programmerName = file.ReadString(kSection, "Programmer").value_or("");
     return values;

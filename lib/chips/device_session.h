@@ -26,7 +26,7 @@ public:
 
     const MessageTexts texts;
     std::atomic<bool> CancelRequested = false;
-    clDevName programmers;
+    DeviceList programmers;
     Connection connection;
     ChipOperations chips;
     DeviceCommands commands;

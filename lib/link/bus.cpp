@@ -22,8 +22,6 @@ constexpr std::array<std::uint8_t, 256> MakeBitReversal() {
     return table;
 }
 
-constexpr std::uint16_t kChipSelectBit = 0x0004;
-constexpr std::uint16_t kHeldLineBits = 0x0082;  // bits 1 and 7
 constexpr std::uint16_t kDataOutLine = 0x0010;
 constexpr std::uint8_t kReadStatusInstruction = 0x05;
 constexpr std::uint8_t kBusyStatusBit = 0x01;
@@ -61,32 +59,11 @@ ChipFamily Bus::Family() const {
 }
 
 bool Bus::SelectChip() {
-    switch (connection_.CurrentModel) {
-        case kBrask10:
-            connection_.LineWord |= kHeldLineBits | kChipSelectBit;
-            break;
-        case kBrask20:
-            connection_.LineWord &= static_cast<std::uint16_t>(~kChipSelectBit);
-            break;
-        default:
-            return false;
-    }
-    return connection_.SendRequest(IOCTL_SET_LINES, connection_.LineWord);
+    return connection_.setChipSelect(true);
 }
 
 bool Bus::DeselectChip() {
-    switch (connection_.CurrentModel) {
-        case kBrask10:
-            connection_.LineWord |= kHeldLineBits;
-            connection_.LineWord &= static_cast<std::uint16_t>(~kChipSelectBit);
-            break;
-        case kBrask20:
-            connection_.LineWord |= kChipSelectBit;
-            break;
-        default:
-            return false;
-    }
-    return connection_.SendRequest(IOCTL_SET_LINES, connection_.LineWord);
+    return connection_.setChipSelect(false);
 }
 
 bool Bus::ShiftOut(std::uint32_t value, int bits) {
@@ -97,7 +74,7 @@ bool Bus::ShiftOut(std::uint32_t value, int bits) {
         auto byte = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
         frame[static_cast<std::size_t>(i)] = reverse ? Reverse(byte) : byte;
     }
-    return connection_.driver().Write(connection_.DeviceHandle,
+    return connection_.driver().Write(connection_.deviceHandle(),
                                       std::span(frame.data(), static_cast<std::size_t>(count))) >=
            0;
 }
@@ -132,7 +109,7 @@ int Bus::ReceiveBytes(std::uint8_t* destination, int count) {
     int received = 0;
     while (received < count) {
         int got = connection_.driver().Read(
-            connection_.DeviceHandle,
+            connection_.deviceHandle(),
             std::span(destination + received, static_cast<std::size_t>(count - received)));
         if (got <= 0) {
             break;
@@ -164,7 +141,7 @@ int Bus::WriteBlock(const std::uint8_t* source, int count) {
             bytes = copy;
             break;
     }
-    return std::max(connection_.driver().Write(connection_.DeviceHandle, bytes), 0);
+    return std::max(connection_.driver().Write(connection_.deviceHandle(), bytes), 0);
 }
 
 int Bus::ReadBlock(std::uint8_t* destination, int count) {
@@ -181,11 +158,11 @@ int Bus::ReadBlock(std::uint8_t* destination, int count) {
 Bus::Sample Bus::SampleBusy() {
     // A sample that could not be taken says nothing about the chip, so it is neither state.
     if (IsThreeWire(Family())) {
-        int lines = connection_.QueryWord(IOCTL_GET_LINES);
-        if (lines < 0) {
+        Result<std::uint16_t> lines = connection_.QueryWord(IOCTL_GET_LINES);
+        if (!lines) {
             return Sample::Failed;
         }
-        return (lines & kDataOutLine) != 0 ? Sample::Ready : Sample::Busy;
+        return (*lines & kDataOutLine) != 0 ? Sample::Ready : Sample::Busy;
     }
     bool framed = SelectChip() && ShiftOut(kReadStatusInstruction, 8);
     Word status = framed ? Receive(8) : Word{0, false};

@@ -1,15 +1,18 @@
 // The link to one programmer: its handle, the two control words, and bringing it up for a device
 // command and down again. Every device command runs between ConnectProgrammer and
-// ReleaseProgrammer(true).
+// ReleaseProgrammer(true). What differs between models is left to the model in use.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
+#include "link/brask10_model.h"
 #include "link/bus.h"
 #include "link/clock.h"
 #include "link/device_list.h"
 #include "link/driver.h"
+#include "link/programmer_model.h"
 #include "ui/messages.h"
 #include "ui/ports.h"
 
@@ -17,65 +20,66 @@ namespace pellam {
 
 inline constexpr std::uint16_t kIdleLineWord = 0xFECA;
 
-// What a BRASK-20 receives for a BRASK-10 control word: line image A and mode image B.
-struct Brask20Images {
-    std::uint16_t lines;
-    std::uint16_t mode;
-};
-Brask20Images TranslateWord(std::uint16_t word);
-
-// IOCTL_SET_VOLTAGE code for a row of the voltage list; 3.3 V when none is chosen.
-int VoltageCode(int voltageRow);
-
 class Connection {
 public:
-    Connection(ProgrammerDriver& driver, const clDevName& devices, const Selection& selection,
+    Connection(ProgrammerDriver& driver, const DeviceList& devices, const Selection& selection,
                UserInterface& ui, const MessageTexts& texts, Clock& clock);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    pellam::DeviceHandle OpenDevice(const std::string& path);
+    DeviceHandle OpenDevice(const std::string& path);
     void CloseDevice();
-    bool IsDeviceOpen() const { return DeviceHandle != kInvalidHandle; }
+    bool IsDeviceOpen() const { return deviceHandle_ != kInvalidHandle; }
 
-    int QueryWord(std::uint32_t code);  // -1 when the request fails
+    Result<std::uint16_t> QueryWord(std::uint32_t code);
     bool SendWord(std::uint32_t code, std::uint16_t value);
+    // IOCTL_SET_LINES and IOCTL_SET_MODE as the model in use takes them; others unchanged.
     bool SendRequest(std::uint32_t code, std::uint16_t value);
-    bool TranslateRequest(std::uint32_t code, std::uint16_t word);
+    // Chip select asserted or released in the line word, which is then sent.
+    bool setChipSelect(bool selected);
 
     bool OpenProgrammer();
-    bool PowerUp20();
     bool ConnectProgrammer();
     bool ReleaseProgrammer(bool keepMode);
-    bool PowerDown20(bool keepMode);
     void ApplyBusMode();
     // Blinks the selected programmer's lamp; false when it could not be opened or a request failed.
     bool IdentifyProgrammer();
 
     Bus& bus() { return bus_; }
     ProgrammerDriver& driver() { return driver_; }
+    Clock& clock() { return clock_; }
+    const Selection& selection() const { return selection_; }
+    bool selectedChipIsThreeWire() const;
 
-    pellam::DeviceHandle DeviceHandle = kInvalidHandle;
-    ProgrammerModel CurrentModel = kBrask10;
-    std::uint16_t LineWord = kIdleLineWord;
-    std::uint16_t ModeWord = 0;
-    std::string ReopenPath;
+    DeviceHandle deviceHandle() const { return deviceHandle_; }
+    const ProgrammerModel& currentModel() const { return *currentModel_; }
+    // The model the next release and bus mode go to, when another programmer is chosen.
+    void setCurrentModel(const ProgrammerModel& model) { currentModel_ = &model; }
+    std::uint16_t lineWord() const { return lineWord_; }
+    void setLineWord(std::uint16_t word) { lineWord_ = word; }
+    std::uint16_t modeWord() const { return modeWord_; }
+    void setModeWord(std::uint16_t word) { modeWord_ = word; }
+    const std::string& reopenPath() const { return reopenPath_; }
 
 private:
-    bool SelectedChipIsThreeWire() const;
-    void PutFamilyBitsIntoModeWord();
+    // Opens the selected entry's device and takes it into use; false when nothing opened.
+    bool openSelected(int entry);
     // Shows message 10 (status text and box); false, for the caller to return.
     bool PowerFailure();
-    // The bus mode of the selected family, to an open device; the request's success.
-    bool SendBusMode();
 
     ProgrammerDriver& driver_;
-    const clDevName& devices_;
+    const DeviceList& devices_;
     const Selection& selection_;
     UserInterface& ui_;
     const MessageTexts& texts_;
     Clock& clock_;
     Bus bus_;
+
+    DeviceHandle deviceHandle_ = kInvalidHandle;
+    const ProgrammerModel* currentModel_ = &Brask10Model();
+    std::uint16_t lineWord_ = kIdleLineWord;
+    std::uint16_t modeWord_ = 0;
+    std::string reopenPath_;
 };
 
 }  // namespace pellam

@@ -1,70 +1,44 @@
 #include "link/device_list.h"
 
-#include <cstring>
-
-#include "data/code_page_932.h"
-
 namespace pellam {
-namespace {
 
-// The unit's own name in UTF-8 (it reports code page 932), or "" when the request fails or the
-// name is empty.
-std::string QueryUnitName(ProgrammerDriver& driver, DeviceHandle handle) {
-    std::array<std::uint8_t, kUnitNameLength + 1> name{};  // the extra byte terminates
-    if (!driver.Control(handle, IOCTL_GET_NAME, {}, std::span(name.data(), kUnitNameLength))) {
-        return {};
-    }
-    return Cp932ToUtf8(reinterpret_cast<const char*>(name.data()));
+void DeviceList::Clear() {
+    entries_.clear();
 }
 
-}  // namespace
-
-void clDevName::Clear() {
-    DisplayNames.fill({});
-    Models.fill(0);
-    DevicePaths.fill({});
-    Count = 0;
-}
-
-void clDevName::Add(std::string name, std::string path, ProgrammerModel model) {
-    DisplayNames[static_cast<std::size_t>(Count)] = std::move(name);
-    DevicePaths[static_cast<std::size_t>(Count)] = std::move(path);
-    Models[static_cast<std::size_t>(Count)] = model;
-    ++Count;
-}
-
-int clDevName::Enumerate(ProgrammerDriver& driver) {
+int DeviceList::Enumerate(ProgrammerDriver& driver) {
     Clear();
-    for (int n = 0; n <= kMaxDeviceNumber; ++n) {
-        std::string path = Brask10Path(n);
-        DeviceHandle handle = driver.Open(path);
-        if (handle != kInvalidHandle) {
-            driver.Close(handle);
-            Add("BRASK-10-" + std::to_string(n), path, kBrask10);
+    for (const ProgrammerModel* model : ProgrammerModels()) {
+        for (int n = 0; n <= kMaxDeviceNumber; ++n) {
+            std::string path = model->devicePath(n);
+            DeviceHandle handle = driver.Open(path);
+            if (handle != kInvalidHandle) {
+                std::string name = model->unitName(driver, handle, n);
+                driver.Close(handle);
+                entries_.push_back({std::move(name), std::move(path), model});
+            }
         }
     }
-    for (int n = 0; n <= kMaxDeviceNumber; ++n) {
-        std::string path = Brask20Path(n);
-        DeviceHandle handle = driver.Open(path);
-        if (handle != kInvalidHandle) {
-            std::string name = QueryUnitName(driver, handle);
-            driver.Close(handle);
-            Add(name.empty() ? "BRASK-20-" + std::to_string(n) : name, path, kBrask20);
-        }
-    }
-    return Count;
+    return count();
 }
 
-std::string clDevName::NameAt(int index) const {
-    return IsValidIndex(index) ? DisplayNames[static_cast<std::size_t>(index)] : std::string();
+const DeviceList::Entry* DeviceList::EntryAt(int index) const {
+    return index >= 0 && index < count() ? &entries_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-std::string clDevName::PathAt(int index) const {
-    return IsValidIndex(index) ? DevicePaths[static_cast<std::size_t>(index)] : std::string();
+std::string DeviceList::NameAt(int index) const {
+    const Entry* entry = EntryAt(index);
+    return entry ? entry->name : std::string();
 }
 
-int clDevName::ModelAt(int index) const {
-    return IsValidIndex(index) ? Models[static_cast<std::size_t>(index)] : -1;
+std::string DeviceList::PathAt(int index) const {
+    const Entry* entry = EntryAt(index);
+    return entry ? entry->path : std::string();
+}
+
+const ProgrammerModel* DeviceList::ModelAt(int index) const {
+    const Entry* entry = EntryAt(index);
+    return entry ? entry->model : nullptr;
 }
 
 }  // namespace pellam

@@ -1,39 +1,36 @@
-// The attached programmers, found by probing every device path of both models.
+// The attached programmers, found by probing every device path of every model.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "link/driver.h"
+#include "link/programmer_model.h"
 
 namespace pellam {
 
-// Fixed to int so that a value of no known model (-1 for no entry) can be held and refused.
-enum ProgrammerModel : int { kBrask10 = 0, kBrask20 = 1 };
-
-class clDevName {
+class DeviceList {
 public:
-    static constexpr int kCapacity = 20;  // ten device numbers of each model
-
-    clDevName() { Clear(); }
-
     void Clear();
-    // BRASK-10 units by device number, then BRASK-20 units; returns Count.
+    // The units of each model by device number, models in their listed order; returns count().
     int Enumerate(ProgrammerDriver& driver);
 
     std::string NameAt(int index) const;  // UTF-8
     std::string PathAt(int index) const;
-    int ModelAt(int index) const;  // -1 when out of range
+    const ProgrammerModel* ModelAt(int index) const;  // nullptr when out of range
 
-    int Count = 0;
+    int count() const { return static_cast<int>(entries_.size()); }
 
 private:
-    bool IsValidIndex(int index) const { return index >= 0 && index < Count; }
-    void Add(std::string name, std::string path, ProgrammerModel model);
+    struct Entry {
+        std::string name;
+        std::string path;
+        const ProgrammerModel* model;
+    };
 
-    std::array<std::string, kCapacity> DisplayNames;
-    std::array<int, kCapacity> Models{};
-    std::array<std::string, kCapacity> DevicePaths;
+    const Entry* EntryAt(int index) const;
+
+    std::vector<Entry> entries_;
 };
 
 }  // namespace pellam

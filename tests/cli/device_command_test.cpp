@@ -291,6 +291,30 @@ TEST_F(CliDeviceTest, GangReadGivesEachUnitItsOwnFile) {
     EXPECT_EQ(folder.ReadFile("out-BRASK-10-1.bin"), std::string(kChipSize, '\xFF'));
 }
 
+// Every voltage the CLI accepts is the one the unit is asked for; 3.3 V when none is given.
+TEST_F(CliDeviceTest, VoltageGivenIsTheOneSupplied) {
+    WriteBench("[unit BRASK-20 0]\nchip = 25C020\nimage = chip.bin\n");
+    struct Case {
+        std::vector<std::string> voltage;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {{"--voltage", "1.8"}, "ioctl 222054 in=0001 ok"},
+        {{"--voltage", "2.5V"}, "ioctl 222054 in=0002 ok"},
+        {{}, "ioctl 222054 in=0003 ok"},
+        {{"--voltage", "5.0"}, "ioctl 222054 in=0004 ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        std::vector<std::string> arguments{"--trace", "trace.txt", "read"};
+        arguments.insert(arguments.end(), c.voltage.begin(), c.voltage.end());
+        arguments.push_back("out.bin");
+        CliRun run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_THAT(folder.ReadFile("trace.txt"), HasSubstr(c.sent));
+    }
+}
+
 TEST_F(CliDeviceTest, TraceShowsDiscoveryThenTheReadFrames) {
     WriteBench(kOneUnit);
     const std::vector<std::uint8_t> contents = RandomBytes(kChipSize, 12);
@@ -332,7 +356,7 @@ TEST_F(CliDeviceTest, RefusedRangesAndBadArgumentsExitTwo) {
         {{"read", "--start", "F0", "--length", "12", "out.bin"}, "Address range error."},
         {{"read", "--start", "10G", "out.bin"}, "hexadecimal numbers"},
         {{"read", "-c", "NOCHIP", "out.bin"}, "unknown chip type NOCHIP"},
-        {{"read", "--voltage", "7", "out.bin"}, "unknown voltage 7"},
+        {{"read", "--voltage", "7", "out.bin"}, "unknown voltage 7 (choose 1.8, 2.5, 3.3 or 5.0)"},
         {{"read", "--format", "s19", "out.bin"}, "s19"},
         // The extension alone tells the format when the file is read again.
         {{"read", "--format", "bin", "out.hex"}, "--format bin does not match out.hex"},

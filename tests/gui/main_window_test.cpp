@@ -8,11 +8,14 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "AreaFrm.h"
 #include "ModFrm.h"
 #include "StatusFrm.h"
+#include "link/brask20_model.h"
 #include "main_window_fixture.h"
 
 namespace pellam {
@@ -435,7 +438,7 @@ TEST_F(MainWindowTest, ProgrammerListIsProbedAgainWhenOpened) {
     window->BRASKTYPE->setCurrentIndex(1);
     emit window->BRASKTYPE->activated(1);
     EXPECT_TRUE(window->Voltage->isEnabled());
-    EXPECT_EQ(window->session().connection.CurrentModel, kBrask20);
+    EXPECT_EQ(&window->session().connection.currentModel(), &Brask20Model());
     window->BRASKTYPE->setCurrentIndex(0);
     emit window->BRASKTYPE->activated(0);
     EXPECT_FALSE(window->Voltage->isEnabled());
@@ -494,6 +497,30 @@ TEST_F(MainWindowTest, TheProgrammerIsRememberedByNameAndShowsItsVoltage) {
     EXPECT_EQ(window->BRASKTYPE->currentText().toStdString(), "BRASK-20-1");
     EXPECT_EQ(window->ChipType->currentIndex(), 2);
     EXPECT_EQ(window->Voltage->currentText().toStdString(), "3.3V");
+}
+
+// The voltage the list shows is the one the unit is asked for.
+TEST_F(MainWindowTest, EachVoltageShownIsTheOneSupplied) {
+    bench.Attach(UnitModel::Brask20, 0, "25C020")->SetName("");
+    start();
+    ASSERT_TRUE(window->Voltage->isEnabled());
+    const std::pair<const char*, const char*> shownAndSent[] = {
+        {"1.8V", "ioctl 222054 in=0001 ok"},
+        {"2.5V", "ioctl 222054 in=0002 ok"},
+        {"3.3V", "ioctl 222054 in=0003 ok"},
+        {"5.0V", "ioctl 222054 in=0004 ok"},
+    };
+    ASSERT_EQ(window->Voltage->count(), static_cast<int>(std::size(shownAndSent)));
+    for (int row = 0; row < window->Voltage->count(); ++row) {
+        const auto& [shown, sent] = shownAndSent[row];
+        SCOPED_TRACE(shown);
+        window->Voltage->setCurrentIndex(row);
+        EXPECT_EQ(window->Voltage->currentText().toStdString(), shown);
+        takeTrace();
+        window->mnRead->trigger();
+        EXPECT_NE(takeTrace().find(sent), std::string::npos);
+    }
+    EXPECT_TRUE(watcher.messages.empty());
 }
 
 }  // namespace

@@ -271,13 +271,6 @@ TEST(BusTrace, SelectAndInstructionFrames) {
         EXPECT_TRUE(c.enable ? link.bus().WriteEnable() : link.bus().WriteDisable());
         EXPECT_THAT(link.TakeTrace(), ElementsAreArray(c.traced));
     }
-
-    LinkBench link;
-    link.Connect(UnitModel::Brask10, "25C020", k25C020);
-    link.connection.CurrentModel = static_cast<ProgrammerModel>(2);
-    EXPECT_FALSE(link.bus().SelectChip());
-    EXPECT_FALSE(link.bus().DeselectChip());
-    EXPECT_TRUE(link.TakeTrace().empty()) << "an unknown model gets no line request";
 }
 
 // Starts a write cycle at address 0; with the never-ready fault it does not end.

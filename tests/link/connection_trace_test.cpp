@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "link/brask20_model.h"
 #include "link_bench.h"
 
 namespace pellam::testing {
@@ -291,9 +292,9 @@ TEST(ConnectionTrace, ApplyBusModeOpensSendsTheModeAndCloses) {
         EXPECT_THAT(link.TakeTrace(),
                     ElementsAreArray(
                         Lines{c.model == UnitModel::Brask10 ? kOpen10 : kOpen20, c.mode, "close"}));
-        EXPECT_EQ(link.connection.ReopenPath, link.programmers.PathAt(0));
-        EXPECT_EQ(link.connection.CurrentModel,
-                  c.model == UnitModel::Brask10 ? kBrask10 : kBrask20);
+        EXPECT_EQ(link.connection.reopenPath(), link.programmers.PathAt(0));
+        EXPECT_EQ(&link.connection.currentModel(),
+                  c.model == UnitModel::Brask10 ? &Brask10Model() : &Brask20Model());
     }
 
     LinkBench link;

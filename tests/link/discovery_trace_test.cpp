@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "link/brask10_model.h"
+#include "link/brask20_model.h"
 #include "link_bench.h"
 
 namespace pellam::testing {
@@ -47,12 +49,12 @@ TEST(DiscoveryTrace, ListsBrask10ByNumberThenBrask20) {
     EXPECT_EQ(link.programmers.NameAt(2), "BRASK-20-1");
     EXPECT_EQ(link.programmers.PathAt(1), Brask10Path(3));
     EXPECT_EQ(link.programmers.PathAt(2), Brask20Path(1));
-    EXPECT_EQ(link.programmers.ModelAt(1), kBrask10);
-    EXPECT_EQ(link.programmers.ModelAt(2), kBrask20);
+    EXPECT_EQ(link.programmers.ModelAt(1), &Brask10Model());
+    EXPECT_EQ(link.programmers.ModelAt(2), &Brask20Model());
     for (int outside : {-1, 3, 20}) {
         EXPECT_EQ(link.programmers.NameAt(outside), "") << outside;
         EXPECT_EQ(link.programmers.PathAt(outside), "") << outside;
-        EXPECT_EQ(link.programmers.ModelAt(outside), -1) << outside;
+        EXPECT_EQ(link.programmers.ModelAt(outside), nullptr) << outside;
     }
 }
 

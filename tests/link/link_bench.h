@@ -61,7 +61,7 @@ struct FrontEnd {
     RecordingInterface ui;
     FixedSelection selection;
     const MessageTexts texts{false};
-    clDevName programmers;
+    DeviceList programmers;
     Connection connection;
 };
 

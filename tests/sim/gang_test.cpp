@@ -39,9 +39,9 @@ public:
 
     // Writes and verifies the image on every unit at once; the outcome of each unit.
     std::vector<CommandOutcome> Program() {
-        std::vector<CommandOutcome> outcomes(static_cast<std::size_t>(programmers.Count));
+        std::vector<CommandOutcome> outcomes(static_cast<std::size_t>(programmers.count()));
         std::vector<std::thread> threads;
-        for (int index = 0; index < programmers.Count; ++index) {
+        for (int index = 0; index < programmers.count(); ++index) {
             threads.emplace_back([this, index, &outcomes] {
                 RecordingInterface ui;
                 FixedSelection selection;
@@ -68,7 +68,7 @@ public:
     }
 
     SimulatedBench bench;
-    clDevName programmers;
+    DeviceList programmers;
     std::unique_ptr<DataBuffer> image = std::make_unique<DataBuffer>();
 };
 
@@ -79,7 +79,7 @@ TEST(Gang, TwentyUnitsProgramSideBySideInTheTimeOfOne) {
     ASSERT_EQ(outcomes, std::vector<CommandOutcome>{CommandOutcome::Done});
 
     Gang gang(10, 10);
-    ASSERT_EQ(gang.programmers.Count, 20);
+    ASSERT_EQ(gang.programmers.count(), 20);
     const std::vector<std::uint8_t> written(gang.image->begin(),
                                             gang.image->begin() + ChipAt(FindChipRow(kChip)).size);
     for (int run = 1; run <= 3; ++run) {
