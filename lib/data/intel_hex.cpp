@@ -70,7 +70,7 @@ LineRead ReadRecord(std::string_view line, std::int64_t& base, RecordImage& imag
     switch (bytes[3]) {
         case kDataRecord:
             return image.store(base + (bytes[1] << 8 | bytes[2]), data, count) ? LineRead::Next
-                                                                                : LineRead::Damaged;
+                                                                               : LineRead::Damaged;
         case kEndRecord:
             return LineRead::End;
         case kSegmentRecord:

@@ -86,12 +86,12 @@ TEST(DataFiles, ExtensionChoosesTheReader) {
         Reader reader;
     };
     const Case cases[] = {
-        {"image.hex", kIntelHex},   {"image.HEX", kIntelHex},    {"image.Hex", kIntelHex},
-        {".hex", kIntelHex},        {"image.hex.bin", kBinary},  {"image.hexa", kBinary},
-        {"image", kBinary},         {"image.", kBinary},         {"dir.hex/image", kBinary},
-        {"image.s19", kSRecord},    {"image.S28", kSRecord},     {"image.s37", kSRecord},
-        {"image.Srec", kSRecord},   {"image.MOT", kSRecord},     {"image.s19.bin", kBinary},
-        {"image.s1", kBinary},      {"dir.s19/image", kBinary},
+        {"image.hex", kIntelHex}, {"image.HEX", kIntelHex},   {"image.Hex", kIntelHex},
+        {".hex", kIntelHex},      {"image.hex.bin", kBinary}, {"image.hexa", kBinary},
+        {"image", kBinary},       {"image.", kBinary},        {"dir.hex/image", kBinary},
+        {"image.s19", kSRecord},  {"image.S28", kSRecord},    {"image.s37", kSRecord},
+        {"image.Srec", kSRecord}, {"image.MOT", kSRecord},    {"image.s19.bin", kBinary},
+        {"image.s1", kBinary},    {"dir.s19/image", kBinary},
     };
     const char* const contents[] = {"", ":02000000ABCD86\r\n:00000001FF\r\n",
                                     "S1050000ABCD82\r\nS9030000FC\r\n"};

@@ -84,9 +84,8 @@ TEST(SRecordWriting, AddressLengthFollowsTheImageSize) {
         EXPECT_EQ(lines[lines.size() - 2], c.count);
         EXPECT_EQ(lines.back(), c.end);
         const char dataType = c.size > 65536 ? '2' : '1';
-        EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end() - 2, [dataType](const auto& line) {
-            return line[1] == dataType;
-        }));
+        EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end() - 2,
+                                [dataType](const auto& line) { return line[1] == dataType; }));
     }
 }
 
@@ -139,12 +138,12 @@ TEST(SRecordReading, RecordsAndFaults) {
         {"lower-case digits", "S1070010112233443e\r\n", 256, LoadResult::Loaded, at10Bytes},
         {"indented, behind a byte order mark, Ctrl-Z at the end",
          "\xEF\xBB\xBF  " + at10 + " \t\r\n\r\n\x1A", 256, LoadResult::Loaded, at10Bytes},
-        {"S2 with the longest record", Record(2, 3, 0x10040, longest) + "\r\n" +
-                                           Record(8, 3, 0, {}) + "\r\n",
-         131072, LoadResult::Loaded, longestBytes},
-        {"S3 and S7", Record(3, 4, 0x10, {0x11, 0x22, 0x33, 0x44}) + "\r\n" +
-                          Record(7, 4, 0, {}) + "\r\n",
-         256, LoadResult::Loaded, at10Bytes},
+        {"S2 with the longest record",
+         Record(2, 3, 0x10040, longest) + "\r\n" + Record(8, 3, 0, {}) + "\r\n", 131072,
+         LoadResult::Loaded, longestBytes},
+        {"S3 and S7",
+         Record(3, 4, 0x10, {0x11, 0x22, 0x33, 0x44}) + "\r\n" + Record(7, 4, 0, {}) + "\r\n", 256,
+         LoadResult::Loaded, at10Bytes},
         {"S6 count", at10Line + Record(6, 3, 1, {}) + "\r\n", 256, LoadResult::Loaded, at10Bytes},
         {"nothing after the end record is read", at10Line + end + "not a record\r\n", 256,
          LoadResult::Loaded, at10Bytes},
@@ -153,37 +152,53 @@ TEST(SRecordReading, RecordsAndFaults) {
 
         // Damaged files: nothing is stored.
         {"wrong checksum", "S1070010112233443F\r\n", 256, LoadResult::Failed, {}},
-        {"wrong checksum in the header", "S0030000FD\r\n" + at10Line, 256, LoadResult::Failed,
-         {}},
+        {"wrong checksum in the header", "S0030000FD\r\n" + at10Line, 256, LoadResult::Failed, {}},
         {"record cut short", "S10700101122334\r\n", 256, LoadResult::Failed, {}},
         {"text after the checksum", at10 + " ; note\r\n", 256, LoadResult::Failed, {}},
         {"two records on one line", at10 + at10 + "\r\n", 256, LoadResult::Failed, {}},
         {"a line that is no record", "; note\r\n" + at10Line, 256, LoadResult::Failed, {}},
         {"lower-case record mark", "s1070010112233443E\r\n", 256, LoadResult::Failed, {}},
-        {"reserved S4", Record(4, 2, 0x10, {0x11}) + "\r\n" + at10Line, 256, LoadResult::Failed,
+        {"reserved S4",
+         Record(4, 2, 0x10, {0x11}) + "\r\n" + at10Line,
+         256,
+         LoadResult::Failed,
          {}},
         {"type that is no digit", "SA070010112233443E\r\n", 256, LoadResult::Failed, {}},
         {"count shorter than the address", "S10200FD\r\n", 256, LoadResult::Failed, {}},
         {"character that is no hex digit", "S10700101122334G\r\n", 256, LoadResult::Failed, {}},
         {"S5 count that disagrees", at10Line + "S5030002FA\r\n", 256, LoadResult::Failed, {}},
-        {"S5 count before its records", "S5030001FB\r\n" + at10Line, 256, LoadResult::Failed,
+        {"S5 count before its records", "S5030001FB\r\n" + at10Line, 256, LoadResult::Failed, {}},
+        {"end record with data",
+         at10Line + Record(9, 2, 0, {0x00}) + "\r\n",
+         256,
+         LoadResult::Failed,
          {}},
-        {"end record with data", at10Line + Record(9, 2, 0, {0x00}) + "\r\n", 256,
-         LoadResult::Failed, {}},
-        {"overlapping records that disagree", at10Line + Record(1, 2, 0x13, {0x45}) + "\r\n",
-         256, LoadResult::Failed, {}},
+        {"overlapping records that disagree",
+         at10Line + Record(1, 2, 0x13, {0x45}) + "\r\n",
+         256,
+         LoadResult::Failed,
+         {}},
         {"binary data", std::string("\x00\xFFS1\x34", 5), 256, LoadResult::Failed, {}},
         {"Intel HEX", ":040010001122334442\r\n", 256, LoadResult::Failed, {}},
 
         // Data that does not fit, and no data at all.
-        {"data at and beyond the size", Record(1, 2, 0x7E, {1, 2, 3, 4}) + "\r\n", 128,
-         LoadResult::BeyondRange, {}},
-        {"S3 address above the buffer", Record(3, 4, 0xFFFFFFFF, {1}) + "\r\n", 131072,
-         LoadResult::BeyondRange, {}},
+        {"data at and beyond the size",
+         Record(1, 2, 0x7E, {1, 2, 3, 4}) + "\r\n",
+         128,
+         LoadResult::BeyondRange,
+         {}},
+        {"S3 address above the buffer",
+         Record(3, 4, 0xFFFFFFFF, {1}) + "\r\n",
+         131072,
+         LoadResult::BeyondRange,
+         {}},
         {"empty file", "", 256, LoadResult::NoData, {}},
         {"only a header and an end record", header + end, 256, LoadResult::NoData, {}},
-        {"a data record without data", Record(1, 2, 0x10, {}) + "\r\n" + end, 256,
-         LoadResult::NoData, {}},
+        {"a data record without data",
+         Record(1, 2, 0x10, {}) + "\r\n" + end,
+         256,
+         LoadResult::NoData,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
