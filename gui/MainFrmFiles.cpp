@@ -60,8 +60,9 @@ QStringList OpenFilters() {
 QStringList SaveFilters() {
     QStringList filters;
     for (const ImageFormat& format : ImageFormats()) {
-        filters.append(Filter(CaptionText(format.saveCaption),
-                              {QStringLiteral("*.") + QString::fromUtf8(format.saveSuffix).toLower()}));
+        filters.append(
+            Filter(CaptionText(format.saveCaption),
+                   {QStringLiteral("*.") + QString::fromUtf8(format.saveSuffix).toLower()}));
     }
     return filters;
 }
