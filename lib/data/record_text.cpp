@@ -1,13 +1,28 @@
 #include "data/record_text.h"
 
 #include <algorithm>
-
-#include "data/hex_bytes.h"
+#include <array>
 
 namespace pellam {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Every character's value as a hexadecimal digit of either case, -1 for any other: a file of
+// 128 KiB is some 300,000 digits.
+constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int digit = 0; digit < 16; ++digit) {
+        table[static_cast<unsigned char>(kHexDigits[digit])] = static_cast<std::int8_t>(digit);
+        table[static_cast<unsigned char>(kHexDigits[digit] | 0x20)] =
+            static_cast<std::int8_t>(digit);
+    }
+    return table;
+}
+
+constexpr std::array<std::int8_t, 256> kHexValue = MakeHexValueTable();
 constexpr char kEndOfFileMark = '\x1A';  // Ctrl-Z
 
 bool IsBlank(char c) {
@@ -69,7 +84,10 @@ LoadResult ReadRecordLines(
     RecordImage image(buffer, size);
     std::size_t lineStart = 0;
     while (lineStart < text.size()) {
-        const std::size_t lineEnd = std::min(text.find_first_of("\r\n", lineStart), text.size());
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') {
+            ++lineEnd;
+        }
         const std::string_view line = TrimBlanks(text.substr(lineStart, lineEnd - lineStart));
         lineStart = lineEnd + 1;
         if (line.empty()) {
@@ -91,8 +109,8 @@ bool HexPairsToBytes(std::string_view digits, std::uint8_t* bytes, std::size_t c
         return false;
     }
     for (std::size_t i = 0; i < digits.size() / 2; ++i) {
-        const int high = HexDigitValue(digits[2 * i]);
-        const int low = HexDigitValue(digits[2 * i + 1]);
+        const int high = kHexValue[static_cast<unsigned char>(digits[2 * i])];
+        const int low = kHexValue[static_cast<unsigned char>(digits[2 * i + 1])];
         if (high < 0 || low < 0) {
             return false;
         }
@@ -102,7 +120,6 @@ bool HexPairsToBytes(std::string_view digits, std::uint8_t* bytes, std::size_t c
 }
 
 void AppendHexByte(std::string& text, unsigned value) {
-    constexpr char kHexDigits[] = "0123456789ABCDEF";
     text.push_back(kHexDigits[(value >> 4) & 0xF]);
     text.push_back(kHexDigits[value & 0xF]);
 }
