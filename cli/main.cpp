@@ -46,12 +46,14 @@ void AddRangeOptions(CLI::App& command, pellam::CliOptions& options) {
 
 void AddFormatOption(CLI::App& command, pellam::CliOptions& options) {
     std::vector<std::string> names;
+    std::string choices;
     for (const pellam::ImageFormat& format : pellam::ImageFormats()) {
         names.emplace_back(format.name);
+        choices.append(choices.empty() ? "" : "|").append(format.name);
     }
     command.add_option("--format", options.format, "image file format (default: by extension)")
         ->transform(CLI::IsMember(names, CLI::ignore_case).description(""))
-        ->type_name(CLI::detail::join(names, "|"));
+        ->type_name(choices);
 }
 
 void AddProductionOptions(CLI::App& command, pellam::CliOptions& options) {
