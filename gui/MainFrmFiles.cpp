@@ -23,7 +23,7 @@
 namespace pellam {
 namespace {
 
-QString CaptionText(const Caption& caption) {
+QString CaptionText(const FilterCaption& caption) {
     return QString::fromUtf8(PellamApplication::CurrentLanguage() == Language::Japanese
                                  ? caption.japanese
                                  : caption.english);

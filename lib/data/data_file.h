@@ -12,8 +12,8 @@
 
 namespace pellam {
 
-// A caption in the window's two languages.
-struct Caption {
+// A file type's caption in the window's two languages.
+struct FilterCaption {
     const char* japanese;
     const char* english;
 };
@@ -26,8 +26,8 @@ struct ImageFormat {
     // lists them.
     std::span<const std::string_view> extensions;
     std::string_view saveSuffix;  // given by the save dialog to a name typed without extension
-    Caption openCaption;
-    Caption saveCaption;
+    FilterCaption openCaption;    // the open dialog's type for these extensions
+    FilterCaption saveCaption;    // the save dialog's type for the save suffix
     // Reads the file into buffer[0, size), which changes only when the result is Loaded or
     // ExcessLeftOut.
     LoadResult (*read)(const std::string& name, std::uint8_t* buffer, int size);
