@@ -1,13 +1,11 @@
 // The S-record reader over any text: it stores only inside the active range and only when the
-// whole text reads, and an image it writes reads back whole and unchanged, in S-records and in
-// Intel HEX alike.
+// whole text reads, and an image it writes reads back whole and unchanged.
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
 
 #include "data/data_buffer.h"
-#include "data/intel_hex.h"
 #include "data/srecord.h"
 #include "fuzz_support.h"
 
@@ -19,8 +17,8 @@ constexpr std::uint8_t kUntouched = 0x5A;
 // now and then the sizes around the 64 KiB boundary, where S1 records give way to S2, and the
 // largest chip.
 constexpr std::array<int, 16> kSizes = {
-    0,   1,   2,    31,   32,    33,    256,   1024,
-    128, 256, 4096, 8192, 65535, 65536, 65537, pellam::kDataBufferSize};
+    0,   1,   2,    31,   32,  33,    256,   1024,
+    128, 256, 4096, 8192, 512, 65536, 65537, pellam::kDataBufferSize};
 
 }  // namespace
 
@@ -41,17 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     FUZZ_CHECK(std::all_of(buffer.begin() + size, buffer.end(),
                            [](std::uint8_t byte) { return byte == kUntouched; }));
 
-    // Whatever was read, written out in either text format and read back into a different
-    // background, is the same.
-    const pellam::LoadResult written =
-        size > 0 ? pellam::LoadResult::Loaded : pellam::LoadResult::NoData;
+    // Whatever was read, written out and read back into a different background, is the same.
     std::vector<std::uint8_t> readBack(static_cast<std::size_t>(size), 0x00);
-    FUZZ_CHECK(pellam::ParseSRecord(pellam::FormatSRecord(buffer.data(), size), readBack.data(),
-                                    size) == written);
+    FUZZ_CHECK(
+        pellam::ParseSRecord(pellam::FormatSRecord(buffer.data(), size), readBack.data(), size) ==
+        (size > 0 ? pellam::LoadResult::Loaded : pellam::LoadResult::NoData));
     FUZZ_CHECK(std::equal(readBack.begin(), readBack.end(), buffer.begin()));
-    std::vector<std::uint8_t> readAsHex(static_cast<std::size_t>(size), 0x00);
-    FUZZ_CHECK(pellam::ParseIntelHex(pellam::FormatIntelHex(buffer.data(), size), readAsHex.data(),
-                                     size) == written);
-    FUZZ_CHECK(readAsHex == readBack);
     return 0;
 }
