@@ -52,8 +52,6 @@ constexpr const char* CommandName(CliCommand command) {
     return "";
 }
 
-enum class FileFormat { ByExtension, IntelHex, Binary };
-
 struct CliOptions {
     CliCommand command = CliCommand::List;
     std::string file;        // read: output; write/verify/program: input; convert: input
@@ -63,7 +61,7 @@ struct CliOptions {
     std::optional<std::string> voltage;
     std::optional<std::string> start;
     std::optional<std::string> length;
-    FileFormat format = FileFormat::ByExtension;
+    std::string format;  // as --format names it; empty: by the extension
     std::string benchFile;
     std::string traceFile;
     std::string language = "en";

@@ -80,9 +80,8 @@ int ListChips() {
 
 int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     auto image = std::make_unique<DataBuffer>();
-    std::string error;
-    if (!LoadImage(options.file, chipRow, texts, *image, error)) {
-        PrintError(error);
+    if (const Result<void> loaded = LoadImage(options.file, chipRow, texts, *image); !loaded) {
+        PrintError(loaded.error().reason);
         return kExitFileError;
     }
     if (gInterrupted) {
@@ -176,12 +175,14 @@ void ReportUnusedSerial(const UnitJob& unit, const UnitReport& report) {
 
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
-    std::string error;
-    if (TakesImage(options.command) &&
-        !LoadImage(options.file, job.chipRow, job.texts, job.image, error)) {
-        PrintError(error);
-        return kExitFileError;
+    if (TakesImage(options.command)) {
+        if (const Result<void> loaded = LoadImage(options.file, job.chipRow, job.texts, job.image);
+            !loaded) {
+            PrintError(loaded.error().reason);
+            return kExitFileError;
+        }
     }
+    std::string error;
 
     DeviceList programmers;
     programmers.Enumerate(host.driver());
@@ -254,11 +255,11 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     if (options.command == CliCommand::Chips) {
         return ListChips();
     }
-    std::string error;
-    if (!FormatAgrees(options, error)) {
-        PrintError(error);
+    if (const Result<void> agrees = FormatAgrees(options); !agrees) {
+        PrintError(agrees.error().reason);
         return kExitUsage;
     }
+    std::string error;
     int chipRow = FindChipRow(options.chip);
     if (chipRow < 0) {
         PrintError("unknown chip type " + options.chip + " (see: pellam-cli chips)");

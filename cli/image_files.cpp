@@ -35,50 +35,35 @@ std::string FileNamePart(const std::string& unitName) {
 
 // The name alone tells a file's format when it is read again, so a --format against it would
 // leave a file that reads as the wrong image.
-bool FormatAgrees(const CliOptions& options, std::string& error) {
+Result<void> FormatAgrees(const CliOptions& options) {
     const std::string& name =
         options.command == CliCommand::Convert ? options.outputFile : options.file;
-    const bool intelHex = IsIntelHexName(name);
-    switch (options.format) {
-        case FileFormat::ByExtension:
-            return true;
-        case FileFormat::IntelHex:
-            if (intelHex) {
-                return true;
-            }
-            break;
-        case FileFormat::Binary:
-            if (!intelHex) {
-                return true;
-            }
-            break;
+    if (options.format.empty() || FormatNamed(options.format) == &FormatOfName(name)) {
+        return {};
     }
-    error = "--format " + std::string(intelHex ? "bin" : "hex") + " does not match " + name +
-            ": the extension gives the format (.hex Intel HEX, any other binary)";
-    return false;
+    return Fail("--format " + options.format + " does not match " + name +
+                ": the extension gives the format (" + ExtensionsText() + ")");
 }
 
 // Data beyond the chip is refused rather than dropped: a conversion would lose it, and a write
 // or verify would report success for a file that does not fit. A file without data is no image:
 // writing it would only erase the chip.
-bool LoadImage(const std::string& name, int chipRow, const MessageTexts& texts, DataBuffer& image,
-               std::string& error) {
+Result<void> LoadImage(const std::string& name, int chipRow, const MessageTexts& texts,
+                       DataBuffer& image) {
     image.fill(kErasedByte);
     switch (LoadDataFile(name, image.data(), ChipAt(chipRow).size)) {
         case LoadResult::Loaded:
-            return true;
+            return {};
         case LoadResult::Failed:
-            error = texts.MessageText(kFileReadError) + " " + name;
-            return false;
+            return Fail(texts.MessageText(kFileReadError) + " " + name);
         case LoadResult::NoData:
-            error = texts.MessageText(kFileReadError) + " " + name + "\nThe file holds no data.";
-            return false;
+            return Fail(texts.MessageText(kFileReadError) + " " + name +
+                        "\nThe file holds no data.");
         case LoadResult::BeyondRange:
         case LoadResult::ExcessLeftOut:
             break;
     }
-    error = TooLarge(name, chipRow);
-    return false;
+    return Fail(TooLarge(name, chipRow));
 }
 
 Result<void> SaveImage(const std::string& name, int chipRow, const DataBuffer& image) {

@@ -12,14 +12,14 @@ namespace pellam {
 
 class MessageTexts;
 
-// False, with the line to print, when --format names the other format than the extension of the
+// Fails, with the line to print, when --format names another format than the extension of the
 // file it is for (the output of convert, else the command's file).
-bool FormatAgrees(const CliOptions& options, std::string& error);
+Result<void> FormatAgrees(const CliOptions& options);
 
-// Fills image with 0xFF and then the file's data for the chip of chipRow. False, with the line
-// to print, when the file cannot be read, is damaged, holds no data or holds data beyond the chip.
-bool LoadImage(const std::string& name, int chipRow, const MessageTexts& texts, DataBuffer& image,
-               std::string& error);
+// Fills image with 0xFF and then the file's data for the chip of chipRow. Fails, with the line to
+// print, when the file cannot be read, is damaged, holds no data or holds data beyond the chip.
+Result<void> LoadImage(const std::string& name, int chipRow, const MessageTexts& texts,
+                       DataBuffer& image);
 
 // Replaces the file as a whole with the chip's bytes of image, or leaves it as it was.
 Result<void> SaveImage(const std::string& name, int chipRow, const DataBuffer& image);

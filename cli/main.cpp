@@ -13,6 +13,7 @@
 #include "cli_options.h"
 #include "cli_runner.h"
 #include "console_interface.h"
+#include "data/data_file.h"
 #include "exit_codes.h"
 
 namespace {
@@ -44,14 +45,15 @@ void AddRangeOptions(CLI::App& command, pellam::CliOptions& options) {
 }
 
 void AddFormatOption(CLI::App& command, pellam::CliOptions& options) {
+    std::vector<std::string> names;
+    std::string choices;
+    for (const pellam::ImageFormat& format : pellam::ImageFormats()) {
+        names.emplace_back(format.name);
+        choices.append(choices.empty() ? "" : "|").append(format.name);
+    }
     command.add_option("--format", options.format, "image file format (default: by extension)")
-        ->transform(
-            CLI::CheckedTransformer(
-                std::map<std::string, pellam::FileFormat>{{"hex", pellam::FileFormat::IntelHex},
-                                                          {"bin", pellam::FileFormat::Binary}},
-                CLI::ignore_case)
-                .description(""))
-        ->type_name("hex|bin");
+        ->transform(CLI::IsMember(names, CLI::ignore_case).description(""))
+        ->type_name(choices);
 }
 
 void AddProductionOptions(CLI::App& command, pellam::CliOptions& options) {
@@ -91,7 +93,7 @@ void AddImageCommands(CLI::App& app, pellam::CliOptions& options) {
     };
     for (const Entry& entry : entries) {
         CLI::App* command = AddCommand(app, options, entry.command, entry.help);
-        command->add_option("FILE", options.file, "image file (.hex: Intel HEX, else binary)")
+        command->add_option("FILE", options.file, "image file (" + pellam::ExtensionsText() + ")")
             ->required();
         AddUnitOptions(*command, options);
         AddRangeOptions(*command, options);
@@ -185,8 +187,8 @@ int main(int argc, char** argv) {
     AddImageCommands(app, options);
     AddFunctionCommands(app, options);
     CLI::App* convert = AddCommand(app, options, pellam::CliCommand::Convert,
-                                   "convert an image between Intel HEX and binary");
-    convert->add_option("IN", options.file, "input image (.hex: Intel HEX, else binary)")
+                                   "convert an image between file formats");
+    convert->add_option("IN", options.file, "input image (" + pellam::ExtensionsText() + ")")
         ->required();
     convert->add_option("OUT", options.outputFile, "output image")->required();
     convert->add_option("--chip,-c", options.chip, "chip type whose size the image has")

@@ -15,6 +15,7 @@
 #include "ImageEditor.h"
 #include "MainFrm.h"
 #include "ModFrm.h"
+#include "PellamApplication.h"
 #include "chips/device_session.h"
 #include "data/data_file.h"
 #include "grid/HexGrid.h"
@@ -22,55 +23,65 @@
 namespace pellam {
 namespace {
 
-// The file types as the user sees them, each with the patterns the dialog filters by.
-struct FileType {
-    const char* description;
-    const char* patterns;
-};
-constexpr FileType kOpenTypes[] = {
-    {QT_TRANSLATE_NOOP("pellam::TMainForm", "インテルHEXフォーマット(*HEX)"), "*.hex"},
-    {QT_TRANSLATE_NOOP("pellam::TMainForm", "バイナリデータ(*.BIN,*.DAT)"), "*.bin *.dat"},
-    {QT_TRANSLATE_NOOP("pellam::TMainForm", "全てのデータフォーマット(*.HEX,*.BIN,*.DAT)"),
-     "*.bin *.dat *.hex"},
-    {QT_TRANSLATE_NOOP("pellam::TMainForm", "全てのデータ(*.*)"), "*"},
-};
-constexpr FileType kSaveTypes[] = {
-    {QT_TRANSLATE_NOOP("pellam::TMainForm", "インテルHEXフォーマット(*.HEX)"), "*.hex"},
-    {QT_TRANSLATE_NOOP("pellam::TMainForm", "バイナリデータ(*.bin)"), "*.bin"},
-};
-// The extension a name typed without one gets, by the save dialog's type: the name then tells
-// the format the file is written in, and read again in.
-constexpr const char* kSaveSuffixes[] = {"HEX", "bin"};
-
-QString Description(const FileType& type) {
-    return TMainForm::tr(type.description);
+QString CaptionText(const FilterCaption& caption) {
+    return QString::fromUtf8(PellamApplication::CurrentLanguage() == Language::Japanese
+                                 ? caption.japanese
+                                 : caption.english);
 }
-constexpr int kOpenTypeAtFirst = 3;         // all data formats
-constexpr QSize kFileDialogSize(720, 440);  // room for the four columns of the file list
 
-template <std::size_t n>
-QStringList NameFilters(const FileType (&types)[n]) {
+QString Filter(const QString& caption, const QStringList& patterns) {
+    return QStringLiteral("%1 (%2)").arg(caption, patterns.join(QLatin1Char(' ')));
+}
+
+QStringList Patterns(const ImageFormat& format) {
+    QStringList patterns;
+    for (const std::string_view extension : format.extensions) {
+        patterns.append(QLatin1Char('*') + QString::fromUtf8(extension));
+    }
+    return patterns;
+}
+
+// One type for each format, then all of them together (chosen at first) and all files.
+QStringList OpenFilters() {
     QStringList filters;
-    for (const FileType& type : types) {
+    QStringList all;
+    for (const ImageFormat& format : ImageFormats()) {
+        filters.append(Filter(CaptionText(format.openCaption), Patterns(format)));
+        all.append(Patterns(format));
+    }
+    filters.append(Filter(
+        TMainForm::tr("全てのデータフォーマット(%1)").arg(all.join(QLatin1Char(',')).toUpper()),
+        all));
+    filters.append(Filter(TMainForm::tr("全てのデータ(*.*)"), {QStringLiteral("*")}));
+    return filters;
+}
+
+// One type for each format, with the one extension it gives a name typed without any.
+QStringList SaveFilters() {
+    QStringList filters;
+    for (const ImageFormat& format : ImageFormats()) {
         filters.append(
-            QStringLiteral("%1 (%2)").arg(Description(type), QString::fromUtf8(type.patterns)));
+            Filter(CaptionText(format.saveCaption),
+                   {QStringLiteral("*.") + QString::fromUtf8(format.saveSuffix).toLower()}));
     }
     return filters;
 }
 
-// The chosen type counted from 1. The dialog names it by its description alone, since it hides
-// the patterns.
-template <std::size_t n>
-int ChosenType(const QFileDialog& dialog, const FileType (&types)[n]) {
+// The format of the save dialog's chosen type. The dialog names it by its caption alone, since
+// it hides the patterns.
+const ImageFormat& ChosenFormat(const QFileDialog& dialog) {
     const QString chosen = dialog.selectedNameFilter();
-    const QStringList filters = NameFilters(types);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (chosen == filters[static_cast<qsizetype>(i)] || chosen == Description(types[i])) {
-            return static_cast<int>(i) + 1;
+    const QStringList filters = SaveFilters();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        const ImageFormat& format = ImageFormats()[static_cast<std::size_t>(i)];
+        if (chosen == filters[i] || chosen == CaptionText(format.saveCaption)) {
+            return format;
         }
     }
-    return 1;
+    return ImageFormats().front();
 }
+
+constexpr QSize kFileDialogSize(720, 440);  // room for the four columns of the file list
 
 QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QStringList& filters) {
     auto* dialog = new QFileDialog(parent);
@@ -112,21 +123,23 @@ void FitPlaces(QFileDialog& dialog) {
 }  // namespace
 
 void TMainForm::buildFileDialogs() {
-    FOpenDlg = MakeFileDialog(this, "FOpenDlg", NameFilters(kOpenTypes));
+    const QStringList openFilters = OpenFilters();
+    FOpenDlg = MakeFileDialog(this, "FOpenDlg", openFilters);
     FOpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
     // Any typed name is taken, so a missing file gets the program's own message.
     FOpenDlg->setFileMode(QFileDialog::AnyFile);
-    FOpenDlg->selectNameFilter(NameFilters(kOpenTypes)[kOpenTypeAtFirst - 1]);
+    FOpenDlg->selectNameFilter(openFilters[static_cast<qsizetype>(ImageFormats().size())]);
 
-    FSaveDlg = MakeFileDialog(this, "FSaveDlg", NameFilters(kSaveTypes));
+    FSaveDlg = MakeFileDialog(this, "FSaveDlg", SaveFilters());
     FSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     FSaveDlg->setFileMode(QFileDialog::AnyFile);
     FSaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
-    FSaveDlg->setDefaultSuffix(QString::fromLatin1(kSaveSuffixes[0]));
+    // The chosen type gives a name typed without extension its extension: the name then tells
+    // the format the file is written in, and read again in.
+    FSaveDlg->setDefaultSuffix(QString::fromUtf8(ImageFormats().front().saveSuffix));
     FSaveDlg->selectFile(QStringLiteral("default.hex"));
     connect(FSaveDlg, &QFileDialog::filterSelected, this, [this] {
-        FSaveDlg->setDefaultSuffix(
-            QString::fromLatin1(kSaveSuffixes[ChosenType(*FSaveDlg, kSaveTypes) - 1]));
+        FSaveDlg->setDefaultSuffix(QString::fromUtf8(ChosenFormat(*FSaveDlg).saveSuffix));
     });
 }
 

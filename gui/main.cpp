@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "units. Without the maker's driver it runs on a simulated bench.\n"
     "\n"
     "Options:\n"
-    "  IMAGE         chip image loaded at start: Intel HEX if it ends in .hex, else binary\n"
+    "  IMAGE         chip image loaded at start, in the format its extension names\n"
     "  --sim FILE    run on the simulated bench described in FILE\n"
     "  --trace FILE  record every driver call in FILE\n"
     "  --lang ja|en  the window's language for this run; without it the Language= line of\n"

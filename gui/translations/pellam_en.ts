@@ -502,28 +502,12 @@
         <translation>Locked</translation>
     </message>
     <message>
-        <source>インテルHEXフォーマット(*HEX)</source>
-        <translation>Intel HEX format (*.HEX)</translation>
-    </message>
-    <message>
-        <source>バイナリデータ(*.BIN,*.DAT)</source>
-        <translation>Binary data (*.BIN,*.DAT)</translation>
-    </message>
-    <message>
-        <source>全てのデータフォーマット(*.HEX,*.BIN,*.DAT)</source>
-        <translation>All data formats (*.HEX,*.BIN,*.DAT)</translation>
+        <source>全てのデータフォーマット(%1)</source>
+        <translation>All data formats (%1)</translation>
     </message>
     <message>
         <source>全てのデータ(*.*)</source>
         <translation>All files (*.*)</translation>
-    </message>
-    <message>
-        <source>インテルHEXフォーマット(*.HEX)</source>
-        <translation>Intel HEX format (*.HEX)</translation>
-    </message>
-    <message>
-        <source>バイナリデータ(*.bin)</source>
-        <translation>Binary data (*.bin)</translation>
     </message>
     <message>
         <source>ブロック保護 (BP1 BP0 = %1%2) が %3-%4 を書き込みから守っています。特殊機能設定で解除できます。</source>

@@ -1,16 +1,52 @@
-// Choosing the file format: by the name's extension, when loading and saving alike, so that a
-// file's name always tells how to read it.
+// The image file formats, one entry each, and the choice between them: by the name's extension,
+// when loading and saving alike, so that a file's name always tells how to read it.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "data/binary_file.h"
+#include "base/result.h"
+#include "data/load_result.h"
 
 namespace pellam {
 
-// ".hex" in any letter case names Intel HEX; any other extension, or none, binary.
-bool IsIntelHexName(const std::string& name);
+// A file type's caption in the window's two languages.
+struct FilterCaption {
+    const char* japanese;
+    const char* english;
+};
+
+// Everything the program knows of one format: adding a format is adding an entry.
+struct ImageFormat {
+    std::string_view name;   // as --format names it: "hex"
+    std::string_view title;  // as messages name it: "Intel HEX"
+    // Lower case, dot included. Names with one of them are in this format; the open dialog
+    // lists them.
+    std::span<const std::string_view> extensions;
+    std::string_view saveSuffix;  // given by the save dialog to a name typed without extension
+    FilterCaption openCaption;    // the open dialog's type for these extensions
+    FilterCaption saveCaption;    // the save dialog's type for the save suffix
+    // Reads the file into buffer[0, size), which changes only when the result is Loaded or
+    // ExcessLeftOut.
+    LoadResult (*read)(const std::string& name, std::uint8_t* buffer, int size);
+    // Replaces the file as a whole with buffer[0, size), or leaves it as it was.
+    Result<void> (*write)(const std::string& name, const std::uint8_t* buffer, int size);
+};
+
+// Every format, in the order the file dialogs list them.
+std::span<const ImageFormat> ImageFormats();
+
+// The format whose extensions hold the name's, in any letter case; binary for any other
+// extension, or none.
+const ImageFormat& FormatOfName(std::string_view name);
+
+// The format --format names (either letter case); nothing for an unknown name.
+const ImageFormat* FormatNamed(std::string_view name);
+
+// ".hex Intel HEX, ..., any other binary": how a name gives the format, for help and messages.
+std::string ExtensionsText();
 
 // Reads the file in the format its name gives into buffer[0, size), which changes only when the
 // result is Loaded or ExcessLeftOut. Only a regular file is read: a pipe or a device fails before

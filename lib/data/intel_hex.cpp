@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "data/file_io.h"
+#include "data/hex_bytes.h"
+#include "data/record_text.h"
 
 namespace pellam {
 
@@ -20,25 +21,7 @@ enum RecordType {
 // The longest record the format allows: 255 data bytes with its mark, fields and checksum.
 constexpr int kMaxDataBytes = 255;
 constexpr std::size_t kMaxRecordLength = 1 + 2 * (4 + kMaxDataBytes + 1);
-// Set aside around the records: what editors on other systems add to a text file.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr char kEndOfFileMark = '\x1A';  // Ctrl-Z
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
-    std::array<std::int8_t, 256> table{};
-    table.fill(-1);
-    for (int digit = 0; digit < 16; ++digit) {
-        table[static_cast<unsigned char>(kHexDigits[digit])] = static_cast<std::int8_t>(digit);
-        if (digit >= 10) {
-            table[static_cast<unsigned char>(kHexDigits[digit] - 'A' + 'a')] =
-                static_cast<std::int8_t>(digit);
-        }
-    }
-    return table;
-}
-
-constexpr std::array<std::int8_t, 256> kHexValue = MakeHexValueTable();
 
 void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* data, int count) {
     char line[kMaxRecordLength + 2];
@@ -63,93 +46,45 @@ void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* d
     text.append(line, static_cast<std::size_t>(out - line));
 }
 
-struct HexReadState {
-    std::vector<std::uint8_t> image;  // the active range, taken only when the whole text reads
-    std::vector<std::uint8_t> named;  // 1 for the bytes a record has given a value
-    std::int64_t base = 0;            // from the last segment or linear address record
-    bool anyData = false;
-    bool beyondRange = false;
-    bool ended = false;
-};
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool IsHexDigit(char c) {
-    return kHexValue[static_cast<unsigned char>(c)] >= 0;
-}
-
-std::string_view TrimBlanks(std::string_view line) {
-    while (!line.empty() && IsBlank(line.front())) {
-        line.remove_prefix(1);
+// A line that must be exactly one record: Damaged when it is not, or the record is damaged. A text
+// that is no image must never load as one, so nothing is guessed or skipped. base is the address
+// the last segment or linear address record gave.
+LineRead ReadRecord(std::string_view line, std::int64_t& base, RecordImage& image) {
+    std::array<std::uint8_t, kMaxDataBytes + 5> bytes;  // count, offset, type, data, checksum
+    if (line.front() != ':' || line.size() < 11 ||
+        !HexPairsToBytes(line.substr(1), bytes.data(), bytes.size())) {
+        return LineRead::Damaged;
     }
-    while (!line.empty() && IsBlank(line.back())) {
-        line.remove_suffix(1);
+    const int count = bytes[0];
+    if (line.size() != 1 + 2 * static_cast<std::size_t>(count + 5)) {
+        return LineRead::Damaged;  // cut short, or more on the line, such as a second record
     }
-    return line;
-}
-
-// A line that must be exactly one record. False when it is not, or the record is damaged: a text
-// that is no image must never load as one, so nothing is guessed or skipped.
-bool ReadRecord(std::string_view line, HexReadState& state) {
-    const std::string_view digits = line.substr(1);
-    if (line.front() != ':' || digits.size() < 10 || digits.size() % 2 != 0 ||
-        !std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
-        return false;
-    }
-    const int count = *ParseHexField(digits, 2);
-    const int byteCount = count + 5;  // count, offset high, offset low, type, data, sum
-    if (digits.size() != 2 * static_cast<std::size_t>(byteCount)) {
-        return false;  // cut short, or more on the line, such as a second record
-    }
-    std::array<std::uint8_t, kMaxDataBytes + 5> bytes;
     unsigned sum = 0;
-    for (int i = 0; i < byteCount; ++i) {
-        bytes[i] =
-            static_cast<std::uint8_t>(kHexValue[static_cast<unsigned char>(digits[2 * i])] << 4 |
-                                      kHexValue[static_cast<unsigned char>(digits[2 * i + 1])]);
+    for (int i = 0; i < count + 5; ++i) {
         sum += bytes[i];
     }
     if ((sum & 0xFF) != 0) {
-        return false;
+        return LineRead::Damaged;
     }
     const std::uint8_t* data = bytes.data() + 4;
     switch (bytes[3]) {
-        case kDataRecord: {
-            const std::int64_t first = state.base + (bytes[1] << 8 | bytes[2]);
-            for (int i = 0; i < count; ++i) {
-                state.anyData = true;
-                const std::int64_t address = first + i;
-                if (address >= static_cast<std::int64_t>(state.image.size())) {
-                    state.beyondRange = true;
-                    continue;
-                }
-                // Records that overlap may repeat a byte, never change it: which one was meant?
-                if (state.named[address] && state.image[address] != data[i]) {
-                    return false;
-                }
-                state.image[address] = data[i];
-                state.named[address] = 1;
-            }
-            break;
-        }
+        case kDataRecord:
+            return image.store(base + (bytes[1] << 8 | bytes[2]), data, count) ? LineRead::Next
+                                                                               : LineRead::Damaged;
         case kEndRecord:
-            state.ended = true;
-            break;
+            return LineRead::End;
         case kSegmentRecord:
         case kLinearAddressRecord: {
             if (count != 2) {
-                return false;
+                return LineRead::Damaged;
             }
             const std::int64_t value = data[0] << 8 | data[1];
-            state.base = bytes[3] == kSegmentRecord ? value * 16 : value * 65536;
-            break;
+            base = bytes[3] == kSegmentRecord ? value * 16 : value * 65536;
+            return LineRead::Next;
         }
         default:
-            break;
+            return LineRead::Next;
     }
-    return true;
 }
 
 }  // namespace
@@ -167,7 +102,7 @@ std::optional<int> ParseHexField(std::string_view text, int n) {
     }
     int value = 0;
     for (; i < n; ++i) {
-        const int digit = kHexValue[static_cast<unsigned char>(text[i])];
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0) {
             return std::nullopt;
         }
@@ -198,35 +133,10 @@ std::string FormatIntelHex(const std::uint8_t* buffer, int size) {
 }
 
 LoadResult ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size) {
-    const std::size_t activeSize = static_cast<std::size_t>(std::max(size, 0));
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    if (!text.empty() && text.back() == kEndOfFileMark) {
-        text.remove_suffix(1);
-    }
-    HexReadState state{std::vector<std::uint8_t>(buffer, buffer + activeSize),
-                       std::vector<std::uint8_t>(activeSize)};
-    std::size_t lineStart = 0;
-    while (lineStart < text.size() && !state.ended) {
-        std::size_t lineEnd = lineStart;
-        while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') {
-            ++lineEnd;
-        }
-        const std::string_view line = TrimBlanks(text.substr(lineStart, lineEnd - lineStart));
-        if (!line.empty() && !ReadRecord(line, state)) {
-            return LoadResult::Failed;
-        }
-        lineStart = lineEnd + 1;
-    }
-    if (state.beyondRange) {
-        return LoadResult::BeyondRange;
-    }
-    if (!state.anyData) {
-        return LoadResult::NoData;
-    }
-    std::copy(state.image.begin(), state.image.end(), buffer);
-    return LoadResult::Loaded;
+    std::int64_t base = 0;
+    return ReadRecordLines(text, buffer, size, [&base](std::string_view line, RecordImage& image) {
+        return ReadRecord(line, base, image);
+    });
 }
 
 LoadResult ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size) {

@@ -1,4 +1,4 @@
-// What loading an image file gave, for both file formats.
+// What loading an image file gave, in any of the file formats.
 #pragma once
 
 namespace pellam {
@@ -8,7 +8,7 @@ namespace pellam {
 enum class LoadResult {
     Failed,         // cannot be read, or damaged
     NoData,         // holds no data byte at all: no image, not an erased one
-    BeyondRange,    // Intel HEX data at or beyond the active range
+    BeyondRange,    // records with data at or beyond the active range
     Loaded,         // the whole file
     ExcessLeftOut,  // a binary file longer than the active range: its first bytes were loaded
 };

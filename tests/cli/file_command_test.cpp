@@ -1,4 +1,4 @@
-// convert and the help text: no programmer involved.
+// convert and the help text, and the image files of every command.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -42,6 +42,44 @@ TEST(CliConvertTest, RoundTripsAgreeWithSrecCat) {
     EXPECT_EQ(folder.ReadFile("back.bin"), original);
 }
 
+// Our S-records read by srec_cat, and its S19, S28 and S37 read by us.
+TEST(CliConvertTest, SRecordsAgreeWithSrecCat) {
+    struct Case {
+        const char* chip;
+        int size;
+        const char* ours;
+        const char* theirs;
+        std::vector<std::string> theirOptions;
+    };
+    const Case cases[] = {
+        {"25C512", 65536, "ours.s19", "theirs.s19", {}},
+        {"25C1024", kLargest, "ours.s28", "theirs.s28", {}},
+        {"25C1024", kLargest, "ours.srec", "theirs.s37", {"-address-length=4"}},
+        {"25C020", 256, "ours.MOT", "theirs.mot", {"-execution-start-address=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ours);
+        TempFolder folder;
+        const std::string original = Bytes(RandomBytes(c.size, 23));
+        folder.WriteFile("original.bin", original);
+
+        CliRun ours = RunCli(folder, {"convert", "original.bin", c.ours, "-c", c.chip});
+        ASSERT_EQ(ours.exitCode, 0) << ours.err;
+        ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT,
+                          {c.ours, "-motorola", "-o", "from-ours.bin", "-binary"}),
+                  0);
+        EXPECT_EQ(folder.ReadFile("from-ours.bin"), original);
+
+        std::vector<std::string> arguments = {"original.bin", "-binary", "-o", c.theirs,
+                                              "-motorola"};
+        arguments.insert(arguments.end(), c.theirOptions.begin(), c.theirOptions.end());
+        ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT, arguments), 0);
+        CliRun theirs = RunCli(folder, {"convert", c.theirs, "from-theirs.bin", "-c", c.chip});
+        ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+        EXPECT_EQ(folder.ReadFile("from-theirs.bin"), original);
+    }
+}
+
 // --format may only say what the output's extension says: a file's name tells how it is read.
 TEST(CliConvertTest, FormatOptionMustAgreeWithTheOutputName) {
     TempFolder folder;
@@ -52,9 +90,21 @@ TEST(CliConvertTest, FormatOptionMustAgreeWithTheOutputName) {
         EXPECT_EQ(run.exitCode, 2) << output;
         EXPECT_THAT(run.err, HasSubstr(std::string("--format hex does not match ") + output));
     }
-    CliRun run = RunCli(folder, {"convert", "in.bin", "out.hex", "--format", "bin"});
-    EXPECT_EQ(run.exitCode, 2);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"out.hex", "--format", "bin"},
+          std::vector<std::string>{"out.bin", "--format", "srec"},
+          std::vector<std::string>{"out.s19", "--format", "hex"}}) {
+        std::vector<std::string> command = {"convert", "in.bin"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        CliRun run = RunCli(folder, command);
+        EXPECT_EQ(run.exitCode, 2) << arguments[0];
+        EXPECT_THAT(run.err, HasSubstr(".s19 .s28 .s37 .srec .mot Motorola S-record"));
+    }
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"in.bin"});
+    ASSERT_EQ(RunCli(folder, {"convert", "in.bin", "out.S19", "--format", "SREC"}).exitCode, 0);
+    ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT, {"out.S19", "-motorola", "-o", "s.bin", "-binary"}),
+              0);
+    EXPECT_EQ(folder.ReadFile("s.bin"), original);
 
     ASSERT_EQ(RunCli(folder, {"convert", "in.bin", "out.HEX", "--format", "hex"}).exitCode, 0);
     ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT, {"out.HEX", "-intel", "-o", "check.bin", "-binary"}),
@@ -79,6 +129,11 @@ TEST(CliConvertTest, RefusedInputWritesNothing) {
         {"empty.bin", "", "File read error. empty.bin\nThe file holds no data.\n"},
         {"end-only.hex", ":00000001FF\r\n",
          "File read error. end-only.hex\nThe file holds no data."},
+        {"big.s19", "S1040100AA50\r\n", "big.s19 holds data beyond the 256 bytes"},
+        {"bad.s19", "S1040000AA50\r\n", "File read error. bad.s19"},
+        {"count.s19", "S1040000AA51\r\nS5030002FA\r\n", "File read error. count.s19"},
+        {"end-only.mot", "S0030000FC\r\nS9030000FC\r\n",
+         "File read error. end-only.mot\nThe file holds no data."},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -88,6 +143,50 @@ TEST(CliConvertTest, RefusedInputWritesNothing) {
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_EQ(folder.FileNames(), std::vector<std::string>{c.input});
     }
+}
+
+// Every command that takes or gives an image does so in S-records as in the other formats.
+TEST(CliSRecordTest, ReadWriteVerifyAndProgramTakeSRecordFiles) {
+    TempFolder folder;
+    folder.WriteFile("bench.ini", "[unit BRASK-10 0]\nchip = 25C020\nimage = chip.bin\n");
+    const auto run = [&folder](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--sim", "bench.ini"});
+        return RunCli(folder, arguments);
+    };
+    const std::string first = Bytes(RandomBytes(256, 31));
+    folder.WriteFile("chip.bin", first);
+
+    CliRun read = run({"read", "first.s19"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    ASSERT_EQ(
+        RunTool(folder, PELLAM_SREC_CAT, {"first.s19", "-motorola", "-o", "check.bin", "-binary"}),
+        0);
+    EXPECT_EQ(folder.ReadFile("check.bin"), first);
+    EXPECT_EQ(run({"verify", "first.s19"}).exitCode, 0);
+
+    const std::string second = Bytes(RandomBytes(256, 32));
+    folder.WriteFile("second.bin", second);
+    ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT,
+                      {"second.bin", "-binary", "-o", "second.srec", "-motorola"}),
+              0);
+    CliRun write = run({"write", "second.srec"});
+    ASSERT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(folder.ReadFile("chip.bin"), second);
+    EXPECT_EQ(run({"verify", "second.srec"}).exitCode, 0);
+    EXPECT_EQ(run({"verify", "first.s19"}).exitCode, 1);
+
+    CliRun program = run({"program", "first.s19"});
+    ASSERT_EQ(program.exitCode, 0) << program.err;
+    EXPECT_EQ(folder.ReadFile("chip.bin"), first);
+
+    // A damaged file stops every command before the chip is touched.
+    folder.WriteFile("bad.s19", "S1040000AA50\r\n");
+    for (const char* command : {"write", "program", "verify"}) {
+        CliRun refused = run({command, "bad.s19"});
+        EXPECT_EQ(refused.exitCode, 4) << command;
+        EXPECT_THAT(refused.err, HasSubstr("File read error. bad.s19")) << command;
+    }
+    EXPECT_EQ(folder.ReadFile("chip.bin"), first);
 }
 
 // A pipe could hold anything or never end: no command takes an image from one.

@@ -13,6 +13,7 @@
 
 #include "data/binary_file.h"
 #include "data/intel_hex.h"
+#include "data/srecord.h"
 #include "temp_folder.h"
 
 namespace pellam {
@@ -79,45 +80,67 @@ TEST(DataFiles, UnreadableFilesAndNonRegularFilesFailAndLeaveTheBuffer) {
 }
 
 TEST(DataFiles, ExtensionChoosesTheReader) {
+    enum Reader { kBinary, kIntelHex, kSRecord };
     struct Case {
         const char* name;
-        bool intelHex;
+        Reader reader;
     };
     const Case cases[] = {
-        {"image.hex", true}, {"image.HEX", true},      {"image.Hex", true},
-        {".hex", true},      {"image.hex.bin", false}, {"image.hexa", false},
-        {"image", false},    {"image.", false},        {"dir.hex/image", false},
+        {"image.hex", kIntelHex}, {"image.HEX", kIntelHex},   {"image.Hex", kIntelHex},
+        {".hex", kIntelHex},      {"image.hex.bin", kBinary}, {"image.hexa", kBinary},
+        {"image", kBinary},       {"image.", kBinary},        {"dir.hex/image", kBinary},
+        {"image.s19", kSRecord},  {"image.S28", kSRecord},    {"image.s37", kSRecord},
+        {"image.Srec", kSRecord}, {"image.MOT", kSRecord},    {"image.s19.bin", kBinary},
+        {"image.s1", kBinary},    {"dir.s19/image", kBinary},
     };
+    const char* const contents[] = {"", ":02000000ABCD86\r\n:00000001FF\r\n",
+                                    "S1050000ABCD82\r\nS9030000FC\r\n"};
     TempFolder folder;
     fs::create_directory(folder.Path("dir.hex"));
+    fs::create_directory(folder.Path("dir.s19"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        folder.WriteFile(c.name, ":02000000ABCD86\r\n:00000001FF\r\n");
-        std::vector<std::uint8_t> buffer(256, 0x55);
-        EXPECT_EQ(LoadDataFile(folder.Path(c.name), buffer.data(), 256), LoadResult::Loaded);
-        EXPECT_EQ(buffer[0], c.intelHex ? 0xAB : ':');
-        EXPECT_EQ(buffer[255], c.intelHex ? 0x55 : 0xFF);
+        // Each file is read as the format its name gives, and as that one only.
+        for (const Reader written : {kIntelHex, kSRecord}) {
+            folder.WriteFile(c.name, contents[written]);
+            std::vector<std::uint8_t> buffer(256, 0x55);
+            EXPECT_EQ(LoadDataFile(folder.Path(c.name), buffer.data(), 256),
+                      c.reader == kBinary || c.reader == written ? LoadResult::Loaded
+                                                                 : LoadResult::Failed);
+            if (c.reader == kBinary) {
+                EXPECT_EQ(buffer[0], contents[written][0]);
+                EXPECT_EQ(buffer[255], 0xFF);
+            } else if (c.reader == written) {
+                EXPECT_EQ(buffer[0], 0xAB);
+                EXPECT_EQ(buffer[255], 0x55);
+            }
+        }
     }
 }
 
 // The name tells the format on saving as on loading, so what is saved reads back as it was, and
 // a file never holds one format under the other's name.
 TEST(DataFiles, ExtensionChoosesTheWriterSoEveryFileReadsBack) {
+    enum Writer { kBinary, kIntelHex, kSRecord };
     struct Case {
         const char* name;
-        bool intelHex;
+        Writer writer;
     };
     const Case cases[] = {
-        {"image.hex", true}, {"image.HEX", true},  {"image.bin", false},
-        {"image", false},    {"image.dat", false},
+        {"image.hex", kIntelHex}, {"image.HEX", kIntelHex}, {"image.bin", kBinary},
+        {"image", kBinary},       {"image.dat", kBinary},   {"image.s19", kSRecord},
+        {"image.S28", kSRecord},  {"image.s37", kSRecord},  {"image.srec", kSRecord},
+        {"image.mot", kSRecord},
     };
     TempFolder folder;
     const std::vector<std::uint8_t> image = RandomBytes(256, 9);
+    const std::string written[] = {std::string(image.begin(), image.end()),
+                                   FormatIntelHex(image.data(), 256),
+                                   FormatSRecord(image.data(), 256)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SaveDataFile(folder.Path(c.name), image.data(), 256));
-        EXPECT_EQ(folder.ReadFile(c.name), c.intelHex ? FormatIntelHex(image.data(), 256)
-                                                      : std::string(image.begin(), image.end()));
+        EXPECT_EQ(folder.ReadFile(c.name), written[c.writer]);
         std::vector<std::uint8_t> loaded(256, 0x55);
         EXPECT_EQ(LoadDataFile(folder.Path(c.name), loaded.data(), 256), LoadResult::Loaded);
         EXPECT_EQ(loaded, image);
@@ -138,6 +161,9 @@ TEST(DataFiles, FilesWithoutDataOrInTheOtherFormatLoadNothing) {
         {"end-only.hex", ":00000001FF\r\n", LoadResult::NoData},
         {"binary.hex", std::string(256, '\xFF'), LoadResult::Failed},
         {"zeros.hex", std::string(256, '\x00'), LoadResult::Failed},
+        {"end-only.s19", "S0030000FC\r\nS9030000FC\r\n", LoadResult::NoData},
+        {"binary.s19", std::string(256, '\xFF'), LoadResult::Failed},
+        {"intel.srec", ":02000000ABCD86\r\n", LoadResult::Failed},
     };
     TempFolder folder;
     for (const Case& c : cases) {

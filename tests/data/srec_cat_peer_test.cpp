@@ -1,4 +1,5 @@
-// The project's Intel HEX against an independent implementation, in both directions.
+// The project's Intel HEX and S-record files against an independent implementation, in both
+// directions.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +7,6 @@
 
 #include "data/binary_file.h"
 #include "data/data_file.h"
-#include "data/intel_hex.h"
 #include "temp_folder.h"
 
 namespace pellam {
@@ -21,16 +21,23 @@ std::string Quoted(const std::string& path) {
 }
 
 TEST(SrecCatPeer, ReadsTheFilesWeWrite) {
+    struct Format {
+        const char* name;
+        const char* peerOption;
+    };
+    const Format formats[] = {{"ours.hex", "-Intel"}, {"ours.s19", "-Motorola"}};
     TempFolder folder;
-    for (const int size : {128, 1000, 65536, 131072}) {
-        SCOPED_TRACE(size);
-        const std::vector<std::uint8_t> image = RandomBytes(size, static_cast<unsigned>(size));
-        ASSERT_TRUE(WriteIntelHex(folder.Path("ours.hex"), image.data(), size));
-        ASSERT_EQ(RunSrecCat(Quoted(folder.Path("ours.hex")) + " -Intel -o " +
-                             Quoted(folder.Path("peer.bin")) + " -Binary"),
-                  0);
-        const std::string peer = folder.ReadFile("peer.bin");
-        EXPECT_EQ(peer, std::string(image.begin(), image.end()));
+    for (const Format& format : formats) {
+        for (const int size : {128, 1000, 65536, 65537, 131072}) {
+            SCOPED_TRACE(std::string(format.name) + " " + std::to_string(size));
+            const std::vector<std::uint8_t> image = RandomBytes(size, static_cast<unsigned>(size));
+            ASSERT_TRUE(SaveDataFile(folder.Path(format.name), image.data(), size));
+            ASSERT_EQ(RunSrecCat(Quoted(folder.Path(format.name)) + " " + format.peerOption +
+                                 " -o " + Quoted(folder.Path("peer.bin")) + " -Binary"),
+                      0);
+            const std::string peer = folder.ReadFile("peer.bin");
+            EXPECT_EQ(peer, std::string(image.begin(), image.end()));
+        }
     }
 }
 
@@ -38,14 +45,22 @@ TEST(SrecCatPeer, FilesItWritesLoadToTheSameBytes) {
     struct Case {
         const char* what;
         int size;
+        const char* output;
         const char* options;
     };
     const Case cases[] = {
-        {"linear address records, 32-byte records", 131072, ""},
-        {"segment address records", 131072, "-address-length=3"},
-        {"no address records, 16-byte records", 65536, "-address-length=2 -Output_Block_Size 16"},
-        {"64-byte records", 131072, "-Output_Block_Size 64"},
-        {"255-byte records", 131072, "-Output_Block_Size 255"},
+        {"linear address records, 32-byte records", 131072, "peer.hex", "-Intel"},
+        {"segment address records", 131072, "peer.hex", "-Intel -address-length=3"},
+        {"no address records, 16-byte records", 65536, "peer.hex",
+         "-Intel -address-length=2 -Output_Block_Size 16"},
+        {"64-byte records", 131072, "peer.hex", "-Intel -Output_Block_Size 64"},
+        {"255-byte records", 131072, "peer.hex", "-Intel -Output_Block_Size 255"},
+        {"S19", 65536, "peer.s19", "-Motorola"},
+        {"S28", 131072, "peer.s28", "-Motorola"},
+        {"S37", 1000, "peer.s37", "-Motorola -address-length=4"},
+        {"S28 of a small image, 250-byte records", 256, "peer.SREC",
+         "-Motorola -address-length=3 -Output_Block_Size 250"},
+        {"S19 with its end record", 4096, "peer.mot", "-Motorola -execution-start-address=0"},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -53,10 +68,10 @@ TEST(SrecCatPeer, FilesItWritesLoadToTheSameBytes) {
         const std::vector<std::uint8_t> image = RandomBytes(c.size, 7);
         ASSERT_TRUE(WriteBinaryFile(folder.Path("image.bin"), image.data(), c.size));
         ASSERT_EQ(RunSrecCat(Quoted(folder.Path("image.bin")) + " -Binary -o " +
-                             Quoted(folder.Path("peer.hex")) + " -Intel " + c.options),
+                             Quoted(folder.Path(c.output)) + " " + c.options),
                   0);
         std::vector<std::uint8_t> loaded(c.size, 0x00);
-        EXPECT_EQ(LoadDataFile(folder.Path("peer.hex"), loaded.data(), c.size), LoadResult::Loaded);
+        EXPECT_EQ(LoadDataFile(folder.Path(c.output), loaded.data(), c.size), LoadResult::Loaded);
         EXPECT_EQ(loaded, image);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 
 #include "main_window_fixture.h"
@@ -144,9 +145,11 @@ TEST_F(FileLoadingTest, FailedOpenOrDropKeepsTheImage) {
     writeFile(path("bad.hex"), ":0400000001020304F2\r\n:0100040005FB\r\n:00000001FF\r\n");
     writeFile(path("binary.HEX"), std::string(256, '\x12'));
     writeFile(path("empty.bin"), "");
+    // Its first record is good; the count after the second says one record is missing.
+    writeFile(path("short.s19"), "S107000001020304EE\r\nS104000405F2\r\nS5030003F9\r\n");
     writeFile(path("good.hex"), ":0400000001020304F2\r\n:00000001FF\r\n");
     start();
-    for (const char* name : {"bad.hex", "binary.HEX", "empty.bin"}) {
+    for (const char* name : {"bad.hex", "binary.HEX", "empty.bin", "short.s19"}) {
         SCOPED_TRACE(name);
         window->dataBuffer().fill(0x55);
         watcher.messages.clear();
@@ -178,13 +181,13 @@ TEST_F(FileLoadingTest, SaveTypeGivesTheExtensionAndTheExtensionTheFormat) {
         int type;  // the save dialog's file type, counted from 0
         const char* typed;
         const char* saved;
-        bool intelHex;
+        const char* begins;  // the format's first characters; none for binary
     };
     const Case cases[] = {
-        {1, "NAME", "NAME.bin", false},
-        {0, "TEXT", "TEXT.HEX", true},
-        {1, "other.hex", "other.hex", true},
-        {0, "other.dat", "other.dat", false},
+        {1, "NAME", "NAME.bin", nullptr},       {0, "TEXT", "TEXT.HEX", ":"},
+        {2, "MOTO", "MOTO.srec", "S0"},         {1, "other.hex", "other.hex", ":"},
+        {0, "other.dat", "other.dat", nullptr}, {0, "other.s19", "other.s19", "S0"},
+        {2, "other.HEX", "other.HEX", ":"},
     };
     start();
     const std::vector<std::uint8_t> pattern = Pattern(256, 5);
@@ -200,20 +203,28 @@ TEST_F(FileLoadingTest, SaveTypeGivesTheExtensionAndTheExtensionTheFormat) {
             types->setCurrentIndex(c.type);  // as a click on the entry would
             emit types->activated(c.type);
             emit types->textActivated(types->currentText());
+            // Typing into the name field unselects the file the list offers (the one saved last);
+            // a text set without the focus leaves it selected, and it would win.
+            dialog->findChild<QListView*>("listView")->clearSelection();
             dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(typed));
             static_cast<QDialog*>(dialog)->accept();
         };
         window->mnSave->trigger();
         const std::string saved = readFile(path(c.saved));
         ASSERT_FALSE(saved.empty());
-        EXPECT_EQ(saved.front() == ':', c.intelHex);
-        EXPECT_EQ(saved.size() == 256, !c.intelHex);
+        if (c.begins) {
+            EXPECT_EQ(saved.substr(0, std::string(c.begins).size()), c.begins);
+        } else {
+            EXPECT_EQ(saved, std::string(pattern.begin(), pattern.end()));
+        }
 
         window->dataBuffer().fill(0x55);
         openThroughDialog(path(c.saved));
         EXPECT_EQ(image(256), pattern);
     }
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("NAME.HEX"))));
+    for (const char* wrong : {"NAME.HEX", "TEXT.bin", "MOTO.HEX", "MOTO.bin"}) {
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path(wrong)))) << wrong;
+    }
     EXPECT_TRUE(watcher.messages.empty());
 }
 

@@ -302,7 +302,7 @@ TEST_F(MainWindowCommandsTest, OpenAndSaveThroughTheirDialogs) {
         auto* dialog = qobject_cast<QFileDialog*>(&modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->selectedNameFilter().toStdString(),
-                  "全てのデータフォーマット(*.HEX,*.BIN,*.DAT)");
+                  "全てのデータフォーマット(*.HEX,*.BIN,*.DAT,*.S19,*.S28,*.S37,*.SREC,*.MOT)");
         dialog->selectFile(QString::fromStdString(path("bad.hex")));
         static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     };

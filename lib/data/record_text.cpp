@@ -1,0 +1,127 @@
+#include "data/record_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace pellam {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Every character's value as a hexadecimal digit of either case, -1 for any other: a file of
+// 128 KiB is some 300,000 digits.
+constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int digit = 0; digit < 16; ++digit) {
+        table[static_cast<unsigned char>(kHexDigits[digit])] = static_cast<std::int8_t>(digit);
+        table[static_cast<unsigned char>(kHexDigits[digit] | 0x20)] =
+            static_cast<std::int8_t>(digit);
+    }
+    return table;
+}
+
+constexpr std::array<std::int8_t, 256> kHexValue = MakeHexValueTable();
+constexpr char kEndOfFileMark = '\x1A';  // Ctrl-Z
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view line) {
+    while (!line.empty() && IsBlank(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && IsBlank(line.back())) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+}  // namespace
+
+RecordImage::RecordImage(const std::uint8_t* buffer, int size)
+    : image_(buffer, buffer + std::max(size, 0)), named_(image_.size()) {}
+
+bool RecordImage::store(std::int64_t address, const std::uint8_t* data, int count) {
+    for (int i = 0; i < count; ++i, ++address) {
+        anyData_ = true;
+        if (address < 0 || address >= static_cast<std::int64_t>(image_.size())) {
+            beyondRange_ = true;
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(address);
+        if (named_[at] && image_[at] != data[i]) {
+            return false;
+        }
+        image_[at] = data[i];
+        named_[at] = 1;
+    }
+    return true;
+}
+
+LoadResult RecordImage::finish(std::uint8_t* buffer) const {
+    if (beyondRange_) {
+        return LoadResult::BeyondRange;
+    }
+    if (!anyData_) {
+        return LoadResult::NoData;
+    }
+    std::copy(image_.begin(), image_.end(), buffer);
+    return LoadResult::Loaded;
+}
+
+LoadResult ReadRecordLines(
+    std::string_view text, std::uint8_t* buffer, int size,
+    const std::function<LineRead(std::string_view line, RecordImage& image)>& readLine) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    if (!text.empty() && text.back() == kEndOfFileMark) {
+        text.remove_suffix(1);
+    }
+    RecordImage image(buffer, size);
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') {
+            ++lineEnd;
+        }
+        const std::string_view line = TrimBlanks(text.substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+        if (line.empty()) {
+            continue;
+        }
+        const LineRead read = readLine(line, image);
+        if (read == LineRead::Damaged) {
+            return LoadResult::Failed;
+        }
+        if (read == LineRead::End) {
+            break;
+        }
+    }
+    return image.finish(buffer);
+}
+
+bool HexPairsToBytes(std::string_view digits, std::uint8_t* bytes, std::size_t capacity) {
+    if (digits.size() % 2 != 0 || digits.size() / 2 > capacity) {
+        return false;
+    }
+    for (std::size_t i = 0; i < digits.size() / 2; ++i) {
+        const int high = kHexValue[static_cast<unsigned char>(digits[2 * i])];
+        const int low = kHexValue[static_cast<unsigned char>(digits[2 * i + 1])];
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return true;
+}
+
+void AppendHexByte(std::string& text, unsigned value) {
+    text.push_back(kHexDigits[(value >> 4) & 0xF]);
+    text.push_back(kHexDigits[value & 0xF]);
+}
+
+}  // namespace pellam
