@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -91,7 +90,7 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
             std::filesystem::remove(temporary, ignored);
             error = "cannot write image " + Utf8Text(path);
             if (reason != 0) {
-                error += std::string(": ") + std::strerror(reason);
+                error += ": " + std::generic_category().message(reason);  // thread-safe
             }
             return false;
         }
