@@ -6,7 +6,7 @@
 namespace pellam {
 
 void PrintError(const std::string& text) {
-    ConsolePrinter().Line(stderr, text);
+    consolePrinter().line(stderr, text);
 }
 
 void PrintWriteError(const MessageTexts& texts, const std::string& name, const Error& reason) {
@@ -47,7 +47,7 @@ const char* OutcomeWord(CommandOutcome outcome) {
 }
 
 void PrintOutput(const UnitJob& unit, const std::string& output) {
-    ConsolePrinter().Line(stdout, unit.label.empty() ? output : unit.label + ": " + output);
+    consolePrinter().line(stdout, unit.label.empty() ? output : unit.label + ": " + output);
 }
 
 void PrintUnitError(const UnitJob& unit, const std::string& text) {

@@ -53,7 +53,7 @@ int ListProgrammers(HostDriver& host, const MessageTexts& texts) {
         return kExitNoProgrammer;
     }
     for (int i = 0; i < programmers.Count; ++i) {
-        ConsolePrinter().Line(stdout, std::to_string(i) + "\t" +
+        consolePrinter().line(stdout, std::to_string(i) + "\t" +
                                           EscapedName(programmers.NameAt(i)) + "\t" +
                                           ModelName(programmers, i) + "\t" + programmers.PathAt(i));
     }
@@ -72,7 +72,7 @@ int ListChips() {
                 family = "3-wire";
                 break;
         }
-        ConsolePrinter().Line(stdout, std::to_string(row) + "\t" + std::string(chip.name) + "\t" +
+        consolePrinter().line(stdout, std::to_string(row) + "\t" + std::string(chip.name) + "\t" +
                                           family + "\t" + std::to_string(chip.size) + "\t" +
                                           std::to_string(chip.page));
     }
@@ -177,7 +177,7 @@ void ReportUnusedSerial(const UnitJob& unit, const UnitReport& report) {
 
 // One thread per unit, each with the shared job read-only and its own report to fill. A unit whose
 // thread cannot start fails on its own, like one whose run fails; the others run on.
-std::vector<UnitReport> RunUnitsAtOnce(HostDriver& host, const clDevName& programmers,
+std::vector<UnitReport> runUnitsAtOnce(HostDriver& host, const clDevName& programmers,
                                        const Job& job, const std::vector<UnitJob>& units,
                                        ImageSaveFailures& saveFailures) {
     std::vector<UnitReport> reports(units.size());
@@ -190,7 +190,7 @@ std::vector<UnitReport> RunUnitsAtOnce(HostDriver& host, const clDevName& progra
                     report = RunOnUnit(host, programmers, job, unit, saveFailures);
                 });
         } catch (...) {
-            reports[i] = FailedUnit(units[i], std::current_exception());
+            reports[i] = failedUnit(units[i], std::current_exception());
         }
     }
     threads.clear();  // joins them
@@ -255,9 +255,9 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     for (const UnitJob& unit : unitJobs) {
         traceNames[programmers.PathAt(unit.index)] = unit.label;
     }
-    host.NameUnitsInTrace(std::move(traceNames));
+    host.nameUnitsInTrace(std::move(traceNames));
     std::vector<UnitReport> reports =
-        RunUnitsAtOnce(host, programmers, job, unitJobs, saveFailures);
+        runUnitsAtOnce(host, programmers, job, unitJobs, saveFailures);
     const bool interrupted = gInterrupted;  // one answer for every unit's file
     std::vector<UnitSummary> rows;
     ExitCode worst = kExitSuccess;
@@ -268,7 +268,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
                         reports[i].pagesWritten, WireMilliseconds(reports[i])});
         worst = std::max(worst, reports[i].code);
     }
-    ConsolePrinter().Line(stdout, "\n" + GangSummaryTable(rows));
+    consolePrinter().line(stdout, "\n" + GangSummaryTable(rows));
     return worst;
 }
 

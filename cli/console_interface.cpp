@@ -19,14 +19,14 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
-void Printer::Line(std::FILE* stream, std::string_view text) {
+void Printer::line(std::FILE* stream, std::string_view text) {
     std::lock_guard lock(mutex_);
-    EraseBarLocked();
+    eraseBarLocked();
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fputc('\n', stream);
 }
 
-void Printer::Bar(std::string_view row) {
+void Printer::bar(std::string_view row) {
     std::lock_guard lock(mutex_);
     std::fputc('\r', stderr);
     std::fwrite(row.data(), 1, row.size(), stderr);
@@ -38,12 +38,12 @@ void Printer::Bar(std::string_view row) {
     barLength_ = std::max(barLength_, row.size());
 }
 
-void Printer::EraseBar() {
+void Printer::eraseBar() {
     std::lock_guard lock(mutex_);
-    EraseBarLocked();
+    eraseBarLocked();
 }
 
-void Printer::EraseBarLocked() {
+void Printer::eraseBarLocked() {
     if (barLength_ > 0) {
         std::fprintf(stderr, "\r%*s\r", static_cast<int>(barLength_), "");
         std::fflush(stderr);
@@ -51,7 +51,7 @@ void Printer::EraseBarLocked() {
     }
 }
 
-Printer& ConsolePrinter() {
+Printer& consolePrinter() {
     static Printer printer;
     return printer;
 }
@@ -71,7 +71,7 @@ ConsoleInterface::ConsoleInterface(ConsoleOptions options, const MessageTexts& t
     : options_(std::move(options)), texts_(texts) {}
 
 void ConsoleInterface::Print(std::FILE* stream, const std::string& text) {
-    ConsolePrinter().Line(stream,
+    consolePrinter().line(stream,
                           options_.unitLabel.empty() ? text : options_.unitLabel + ": " + text);
 }
 
@@ -128,12 +128,12 @@ void ConsoleInterface::DrawBar(int position) {
     std::string line = options_.unitLabel.empty() ? "" : options_.unitLabel + ": ";
     line += caption_ + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
             "] " + std::to_string(percent) + "%";
-    ConsolePrinter().Bar(line);
+    consolePrinter().bar(line);
 }
 
 void ConsoleInterface::ProgressEnd() {
     if (options_.progressBar && !options_.quiet && drawnPercent_ >= 0) {
-        ConsolePrinter().EraseBar();
+        consolePrinter().eraseBar();
     }
 }
 

@@ -23,19 +23,19 @@ void InstallInterruptHandler();
 class Printer {
 public:
     // The text and a line end, on `stream` (stdout or stderr).
-    void Line(std::FILE* stream, std::string_view text);
+    void line(std::FILE* stream, std::string_view text);
     // The bar's row drawn again on standard error.
-    void Bar(std::string_view row);
-    void EraseBar();
+    void bar(std::string_view row);
+    void eraseBar();
 
 private:
-    void EraseBarLocked();
+    void eraseBarLocked();
 
     std::mutex mutex_;
     std::size_t barLength_ = 0;  // bytes of the bar on screen, to blank it
 };
 
-Printer& ConsolePrinter();
+Printer& consolePrinter();
 
 struct ConsoleOptions {
     bool quiet = false;

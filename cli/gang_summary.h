@@ -16,8 +16,8 @@ struct UnitSummary {
     std::optional<double> wireMilliseconds;
 };
 
-// Left-aligned columns wide enough for every row; "-" where a unit has no value. Lines end with
-// a line end, all but the last.
+// Left-aligned columns wide enough for every row; "-" where a unit has no value. No line end
+// after the last row.
 std::string GangSummaryTable(const std::vector<UnitSummary>& units);
 
 }  // namespace pellam

@@ -168,7 +168,7 @@ void LogUnit(const Job& job, ProductionLog& log, const clDevName& programmers, c
 
 // A run that broke off lets its programmer go as a finished command does, so no chip is left
 // powered and selected; what broke it off stays the unit's failure.
-void ReleaseAfterFailure(Connection& connection) noexcept {
+void releaseAfterFailure(Connection& connection) noexcept {
     try {
         if (connection.IsDeviceOpen()) {
             connection.ReleaseProgrammer(true);
@@ -177,7 +177,7 @@ void ReleaseAfterFailure(Connection& connection) noexcept {
     }
 }
 
-UnitReport RunUnit(HostDriver& host, const clDevName& programmers, const Job& job,
+UnitReport runUnit(HostDriver& host, const clDevName& programmers, const Job& job,
                    const UnitJob& unit, ImageSaveFailures& saveFailures) {
     ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
                                   job.options.maxDifferences, unit.label};
@@ -198,7 +198,7 @@ UnitReport RunUnit(HostDriver& host, const clDevName& programmers, const Job& jo
                                              buffer)
                          : RunImageCommandOnUnit(session, console, job, unit, buffer);
         } catch (...) {
-            ReleaseAfterFailure(session.connection);
+            releaseAfterFailure(session.connection);
             throw;
         }
     }
@@ -225,7 +225,7 @@ UnitReport RunUnit(HostDriver& host, const clDevName& programmers, const Job& jo
 }
 
 // Why a run ended with `failure`, kept alive by it; a file system's failure is a file error.
-const char* FailureReason(const std::exception_ptr& failure, ExitCode& code) noexcept {
+const char* failureReason(const std::exception_ptr& failure, ExitCode& code) noexcept {
     code = kExitChipFailed;  // the command did not finish
     try {
         std::rethrow_exception(failure);
@@ -249,20 +249,20 @@ const char* FailureReason(const std::exception_ptr& failure, ExitCode& code) noe
 UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& job,
                      const UnitJob& unit, ImageSaveFailures& saveFailures) noexcept {
     try {
-        return RunUnit(host, programmers, job, unit, saveFailures);
+        return runUnit(host, programmers, job, unit, saveFailures);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         try {
             saveFailures.TakeOwn();  // a later thread given this one's id must not take them
         } catch (...) {
         }
-        return FailedUnit(unit, failure);
+        return failedUnit(unit, failure);
     }
 }
 
-UnitReport FailedUnit(const UnitJob& unit, const std::exception_ptr& failure) noexcept {
+UnitReport failedUnit(const UnitJob& unit, const std::exception_ptr& failure) noexcept {
     UnitReport report;
-    const char* reason = FailureReason(failure, report.code);
+    const char* reason = failureReason(failure, report.code);
     try {
         report.result = std::string("failed: ") + reason;
         PrintUnitError(unit, report.result);

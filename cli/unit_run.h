@@ -20,7 +20,7 @@ UnitReport RunOnUnit(HostDriver& host, const clDevName& programmers, const Job& 
 
 // The report of a unit whose run ended with `failure`, or whose thread could not start; said on
 // standard error as well.
-UnitReport FailedUnit(const UnitJob& unit, const std::exception_ptr& failure) noexcept;
+UnitReport failedUnit(const UnitJob& unit, const std::exception_ptr& failure) noexcept;
 
 // What follows once every unit has finished, in unit order: a read's file, the log line and the
 // result line. `interrupted` (Ctrl-C came before all had finished) keeps every read's file

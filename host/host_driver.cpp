@@ -83,9 +83,9 @@ std::optional<UnitFigures> HostDriver::FiguresOf(const std::string& path) const 
     return UnitFigures{figures->driverCalls, figures->microseconds};
 }
 
-void HostDriver::NameUnitsInTrace(std::map<std::string, std::string> namesByPath) {
+void HostDriver::nameUnitsInTrace(std::map<std::string, std::string> namesByPath) {
     if (tracer_) {
-        tracer_->NameUnits(std::move(namesByPath));
+        tracer_->nameUnits(std::move(namesByPath));
     }
 }
 

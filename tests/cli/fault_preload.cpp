@@ -1,6 +1,7 @@
 // Preloaded into pellam-cli by the gang tests, to make one unit's thread fail for real, as on a
 // machine short of memory or of threads:
-//   FAULT_ALLOCATION=N    the Nth allocation made off the main thread throws std::bad_alloc
+//   FAULT_ALLOCATION=N    a thread other than the main one throws std::bad_alloc at its Nth
+//                         allocation (the first thread to get there)
 //   FAULT_THREAD_START=N  the Nth thread start fails with EAGAIN
 // Each fails once; without the variables nothing changes.
 #include <dlfcn.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-long CountFrom(const char* variable) {
+long countFrom(const char* variable) {
     const char* value = std::getenv(variable);
     return value == nullptr ? 0 : std::atol(value);
 }
@@ -21,20 +22,21 @@ long CountFrom(const char* variable) {
 pthread_t gMainThread;
 long gFailingAllocation = 0;
 long gFailingThreadStart = 0;
-std::atomic<long> gAllocations{0};
+thread_local long gAllocationsOfThisThread = 0;
+std::atomic<bool> gAllocationFailed{false};
 std::atomic<long> gThreadStarts{0};
 
-__attribute__((constructor)) void ReadFaults() {
+__attribute__((constructor)) void readFaults() {
     gMainThread = pthread_self();
-    gFailingAllocation = CountFrom("FAULT_ALLOCATION");
-    gFailingThreadStart = CountFrom("FAULT_THREAD_START");
+    gFailingAllocation = countFrom("FAULT_ALLOCATION");
+    gFailingThreadStart = countFrom("FAULT_THREAD_START");
 }
 
 }  // namespace
 
 void* operator new(std::size_t size) {
     if (gFailingAllocation > 0 && !pthread_equal(pthread_self(), gMainThread) &&
-        gAllocations.fetch_add(1) + 1 == gFailingAllocation) {
+        ++gAllocationsOfThisThread == gFailingAllocation && !gAllocationFailed.exchange(true)) {
         throw std::bad_alloc();
     }
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
