@@ -91,6 +91,7 @@ TEST_F(CliBenchTest, AUnitWhoseThreadFailsFailsAloneAndTheOthersFinish) {
                      "[unit BRASK-20 0]\nname = A\nchip = 25C020\nimage = a.bin\n"
                      "[unit BRASK-20 1]\nname = B\nchip = 25C020\nimage = b.bin\n"
                      "[unit BRASK-20 2]\nname = C\nchip = 25C020\nimage = c.bin\n");
+    const std::map<std::string, std::string> chips{{"A", "a.bin"}, {"B", "b.bin"}, {"C", "c.bin"}};
     const std::string image = Bytes(RandomBytes(256, 22));
     folder.WriteFile("image.bin", image);
     struct Case {
@@ -107,9 +108,10 @@ TEST_F(CliBenchTest, AUnitWhoseThreadFailsFailsAloneAndTheOthersFinish) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + "=" + c.count);
-        for (const char* chip : {"a.bin", "b.bin", "c.bin", "log.csv"}) {
+        for (const auto& [unit, chip] : chips) {
             std::remove(folder.Path(chip).c_str());
         }
+        std::remove(folder.Path("log.csv").c_str());
         CliRun run;
         {
             const ScopedEnvironment fault(
@@ -132,12 +134,10 @@ TEST_F(CliBenchTest, AUnitWhoseThreadFailsFailsAloneAndTheOthersFinish) {
         const std::string log = folder.ReadFile("log.csv");
         EXPECT_THAT(log, HasSubstr("," + failed + ",BRASK-20,"));
         EXPECT_THAT(log, HasSubstr("," + failure + ",5,"));
-        for (const std::string unit : {"A", "B", "C"}) {
+        for (const auto& [unit, chip] : chips) {
             if (unit != failed) {
                 EXPECT_THAT(lines, HasSubstr(unit + ": ok\n"));
-                EXPECT_EQ(folder.ReadFile(std::string(1, static_cast<char>(unit[0] + 32)) + ".bin"),
-                          image)
-                    << unit;
+                EXPECT_EQ(folder.ReadFile(chip), image) << unit;
             }
         }
         // A unit stopped with its programmer open lets it go, as a finished command does.
