@@ -84,8 +84,8 @@ private:
 // One unit's thread throws (no memory) or cannot start; it fails alone, in its line, the table
 // and the log, and the other units program their chips.
 TEST_F(CliBenchTest, AUnitWhoseThreadFailsFailsAloneAndTheOthersFinish) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' own allocator comes before the preloaded one";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer refuses a library preloaded before its own";
 #endif
     folder.WriteFile("bench.ini",
                      "[unit BRASK-20 0]\nname = A\nchip = 25C020\nimage = a.bin\n"
@@ -108,6 +108,11 @@ TEST_F(CliBenchTest, AUnitWhoseThreadFailsFailsAloneAndTheOthersFinish) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + "=" + c.count);
+#if defined(__SANITIZE_THREAD__)
+        if (c.fault == std::string("FAULT_ALLOCATION")) {
+            continue;  // the thread sanitizer serves some allocations before the preloaded one
+        }
+#endif
         for (const auto& [unit, chip] : chips) {
             std::remove(folder.Path(chip).c_str());
         }
