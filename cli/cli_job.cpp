@@ -1,13 +1,12 @@
 #include "cli_job.h"
 
-#include <cstdio>
-
 #include "catalogue/catalogue.h"
+#include "console_interface.h"
 
 namespace pellam {
 
 void PrintError(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    consolePrinter().line(stderr, text);
 }
 
 void PrintWriteError(const MessageTexts& texts, const std::string& name, const Error& reason) {
@@ -48,11 +47,7 @@ const char* OutcomeWord(CommandOutcome outcome) {
 }
 
 void PrintOutput(const UnitJob& unit, const std::string& output) {
-    if (unit.label.empty()) {
-        std::printf("%s\n", output.c_str());
-    } else {
-        std::printf("%s: %s\n", unit.label.c_str(), output.c_str());
-    }
+    consolePrinter().line(stdout, unit.label.empty() ? output : unit.label + ": " + output);
 }
 
 void PrintUnitError(const UnitJob& unit, const std::string& text) {

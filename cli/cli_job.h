@@ -16,7 +16,6 @@
 #include "exit_codes.h"
 #include "host_driver.h"
 #include "link/device_list.h"
-#include "production_log.h"
 #include "serial_numbers.h"
 #include "ui/messages.h"
 #include "ui/ports.h"
@@ -39,7 +38,8 @@ private:
     int voltageRow_;
 };
 
-// What every unit of a command shares: the parsed choices and the image.
+// What every unit of a command shares: the parsed choices and the image. Set up before the units
+// start, then read-only: each unit's thread gets it as const.
 struct Job {
     Job(const CliOptions& options, MessageTexts texts, int chipRow, int voltageRow)
         : options(options), texts(std::move(texts)), chipRow(chipRow), voltageRow(voltageRow) {}
@@ -54,7 +54,6 @@ struct Job {
     DataBuffer image;
     FunctionRequest function;
     std::optional<SerialPlan> serial;
-    ProductionLog log;
 };
 
 // One unit of a command; the label prefixes its lines when several units run at once.

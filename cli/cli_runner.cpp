@@ -1,8 +1,9 @@
 #include "cli_runner.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -54,8 +55,9 @@ int ListProgrammers(HostDriver& host, const MessageTexts& texts) {
         return kExitNoProgrammer;
     }
     for (int i = 0; i < programmers.count(); ++i) {
-        std::printf("%d\t%s\t%s\t%s\n", i, EscapedName(programmers.NameAt(i)).c_str(),
-                    ModelName(programmers, i).c_str(), programmers.PathAt(i).c_str());
+        consolePrinter().line(stdout, std::to_string(i) + "\t" +
+                                          EscapedName(programmers.NameAt(i)) + "\t" +
+                                          ModelName(programmers, i) + "\t" + programmers.PathAt(i));
     }
     return kExitSuccess;
 }
@@ -72,8 +74,9 @@ int ListChips() {
                 family = "3-wire";
                 break;
         }
-        std::printf("%d\t%.*s\t%s\t%d\t%d\n", row, static_cast<int>(chip.name.size()),
-                    chip.name.data(), family, chip.size, chip.page);
+        consolePrinter().line(stdout, std::to_string(row) + "\t" + std::string(chip.name) + "\t" +
+                                          family + "\t" + std::to_string(chip.size) + "\t" +
+                                          std::to_string(chip.page));
     }
     return kExitSuccess;
 }
@@ -150,9 +153,9 @@ bool OutputFilesUsable(const CliOptions& options, std::string& error) {
 
 // The log opened and the serial numbers reserved; anything but success stops the command before
 // any chip is touched.
-ExitCode PrepareProductionRun(Job& job, int units) {
+ExitCode PrepareProductionRun(Job& job, ProductionLog& log, int units) {
     std::string error;
-    if (!job.options.logFile.empty() && !job.log.Open(job.options.logFile, error)) {
+    if (!job.options.logFile.empty() && !log.Open(job.options.logFile, error)) {
         PrintError(error);
         return kExitFileError;
     }
@@ -171,6 +174,28 @@ void ReportUnusedSerial(const UnitJob& unit, const UnitReport& report) {
     if (unit.serial && report.code != kExitSuccess) {
         PrintUnitError(unit, "serial number " + std::to_string(*unit.serial) + " is left unused");
     }
+}
+
+// One thread per unit, each with the shared job read-only and its own report to fill. A unit whose
+// thread cannot start fails on its own, like one whose run fails; the others run on.
+std::vector<UnitReport> runUnitsAtOnce(HostDriver& host, const DeviceList& programmers,
+                                       const Job& job, const std::vector<UnitJob>& units,
+                                       ImageSaveFailures& saveFailures) {
+    std::vector<UnitReport> reports(units.size());
+    std::vector<std::jthread> threads;
+    threads.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        try {
+            threads.emplace_back(
+                [&host, &programmers, &job, &unit = units[i], &report = reports[i], &saveFailures] {
+                    report = RunOnUnit(host, programmers, job, unit, saveFailures);
+                });
+        } catch (...) {
+            reports[i] = failedUnit(units[i], std::current_exception());
+        }
+    }
+    threads.clear();  // joins them
+    return reports;
 }
 
 int RunDeviceCommand(HostDriver& host, Job& job) {
@@ -199,7 +224,8 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     if (gInterrupted) {
         return kExitInterrupted;  // no serial number taken, no log line, no chip touched
     }
-    if (const ExitCode prepared = PrepareProductionRun(job, static_cast<int>(units.size()));
+    ProductionLog log;
+    if (const ExitCode prepared = PrepareProductionRun(job, log, static_cast<int>(units.size()));
         prepared != kExitSuccess) {
         return prepared;
     }
@@ -213,7 +239,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
                            options.file,
                            SerialAt(job, 0)};
         UnitReport report = RunOnUnit(host, programmers, job, unit, saveFailures);
-        FinishUnit(job, programmers, unit, gInterrupted, report);
+        FinishUnit(job, log, programmers, unit, gInterrupted, report);
         ReportUnusedSerial(unit, report);
         return report.code;
     }
@@ -228,26 +254,24 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         unitJobs.push_back({units[i], label, label, SelectorFor(units[i], programmers),
                             outputFiles[i], SerialAt(job, i)});
     }
-    std::vector<UnitReport> reports(units.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        threads.emplace_back(
-            [&, i] { reports[i] = RunOnUnit(host, programmers, job, unitJobs[i], saveFailures); });
+    std::map<std::string, std::string> traceNames;
+    for (const UnitJob& unit : unitJobs) {
+        traceNames[programmers.PathAt(unit.index)] = unit.label;
     }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    host.nameUnitsInTrace(std::move(traceNames));
+    std::vector<UnitReport> reports =
+        runUnitsAtOnce(host, programmers, job, unitJobs, saveFailures);
     const bool interrupted = gInterrupted;  // one answer for every unit's file
     std::vector<UnitSummary> rows;
     ExitCode worst = kExitSuccess;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        FinishUnit(job, programmers, unitJobs[i], interrupted, reports[i]);
+        FinishUnit(job, log, programmers, unitJobs[i], interrupted, reports[i]);
         ReportUnusedSerial(unitJobs[i], reports[i]);
         rows.push_back({unitJobs[i].name, reports[i].result, unitJobs[i].serial,
                         reports[i].pagesWritten, WireMilliseconds(reports[i])});
         worst = std::max(worst, reports[i].code);
     }
-    std::printf("\n%s", GangSummaryTable(rows).c_str());
+    consolePrinter().line(stdout, "\n" + GangSummaryTable(rows));
     return worst;
 }
 

@@ -11,8 +11,6 @@ std::atomic<bool> gInterrupted = false;
 
 namespace {
 
-std::mutex gOutputMutex;  // units of a gang share standard error
-
 extern "C" void OnInterrupt(int) {
     gInterrupted = true;
 }
@@ -20,6 +18,43 @@ extern "C" void OnInterrupt(int) {
 constexpr int kBarWidth = 30;
 
 }  // namespace
+
+void Printer::line(std::FILE* stream, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    eraseBarLocked();
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+}
+
+void Printer::bar(std::string_view row) {
+    std::lock_guard lock(mutex_);
+    std::fputc('\r', stderr);
+    std::fwrite(row.data(), 1, row.size(), stderr);
+    // A shorter row than the last leaves none of the last one's end behind.
+    if (row.size() < barLength_) {
+        std::fprintf(stderr, "%*s", static_cast<int>(barLength_ - row.size()), "");
+    }
+    std::fflush(stderr);
+    barLength_ = std::max(barLength_, row.size());
+}
+
+void Printer::eraseBar() {
+    std::lock_guard lock(mutex_);
+    eraseBarLocked();
+}
+
+void Printer::eraseBarLocked() {
+    if (barLength_ > 0) {
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(barLength_), "");
+        std::fflush(stderr);
+        barLength_ = 0;
+    }
+}
+
+Printer& consolePrinter() {
+    static Printer printer;
+    return printer;
+}
 
 void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);
@@ -36,12 +71,8 @@ ConsoleInterface::ConsoleInterface(ConsoleOptions options, const MessageTexts& t
     : options_(std::move(options)), texts_(texts) {}
 
 void ConsoleInterface::Print(std::FILE* stream, const std::string& text) {
-    std::lock_guard lock(gOutputMutex);
-    if (options_.unitLabel.empty()) {
-        std::fprintf(stream, "%s\n", text.c_str());
-    } else {
-        std::fprintf(stream, "%s: %s\n", options_.unitLabel.c_str(), text.c_str());
-    }
+    consolePrinter().line(stream,
+                          options_.unitLabel.empty() ? text : options_.unitLabel + ": " + text);
 }
 
 // --quiet drops what only says that all went well; failures are always told.
@@ -97,17 +128,12 @@ void ConsoleInterface::DrawBar(int position) {
     std::string line = options_.unitLabel.empty() ? "" : options_.unitLabel + ": ";
     line += caption_ + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
             "] " + std::to_string(percent) + "%";
-    std::lock_guard lock(gOutputMutex);
-    std::fprintf(stderr, "\r%s", line.c_str());
-    std::fflush(stderr);
-    barLength_ = static_cast<int>(line.size());
+    consolePrinter().bar(line);
 }
 
 void ConsoleInterface::ProgressEnd() {
     if (options_.progressBar && !options_.quiet && drawnPercent_ >= 0) {
-        std::lock_guard lock(gOutputMutex);
-        std::fprintf(stderr, "\r%*s\r", barLength_, "");
-        std::fflush(stderr);
+        consolePrinter().eraseBar();
     }
 }
 

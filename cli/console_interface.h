@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "ui/messages.h"
 #include "ui/ports.h"
@@ -15,6 +17,25 @@ namespace pellam {
 // Set by the Ctrl-C handler; every running operation cancels at its next progress step.
 extern std::atomic<bool> gInterrupted;
 void InstallInterruptHandler();
+
+// Every line pellam-cli prints goes through the one printer, under one lock, so the lines of units
+// running at once never mix, and a progress bar is blanked before a line lands on its row.
+class Printer {
+public:
+    // The text and a line end, on `stream` (stdout or stderr).
+    void line(std::FILE* stream, std::string_view text);
+    // The bar's row drawn again on standard error.
+    void bar(std::string_view row);
+    void eraseBar();
+
+private:
+    void eraseBarLocked();
+
+    std::mutex mutex_;
+    std::size_t barLength_ = 0;  // bytes of the bar on screen, to blank it
+};
+
+Printer& consolePrinter();
 
 struct ConsoleOptions {
     bool quiet = false;
@@ -56,7 +77,6 @@ private:
     int first_ = 0;
     int last_ = 0;
     int drawnPercent_ = -1;
-    int barLength_ = 0;  // bytes of the bar's line, to blank it at the end
     int differences_ = 0;
 };
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <string>
+
+#include "base/result.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -96,8 +98,8 @@ bool FileLock::LockPath(const std::string& path, std::string& error) {
     if (!locked) {
         const int reason = errno;
         error = "cannot lock " + path + ": " +
-                (descriptor >= 0 && !S_ISREG(status.st_mode) ? "not a regular file"
-                                                             : std::strerror(reason));
+                (descriptor >= 0 && !S_ISREG(status.st_mode) ? std::string("not a regular file")
+                                                             : SystemError(reason).reason);
         if (descriptor >= 0) {
             close(descriptor);
         }

@@ -47,7 +47,7 @@ std::string GangSummaryTable(const std::vector<UnitSummary>& units) {
                 line += std::string(widths[column] - row[column].size() + 2, ' ');
             }
         }
-        table += line + "\n";
+        table += (table.empty() ? "" : "\n") + line;
     }
     return table;
 }

@@ -16,7 +16,8 @@ struct UnitSummary {
     std::optional<double> wireMilliseconds;
 };
 
-// Left-aligned columns wide enough for every row; "-" where a unit has no value.
+// Left-aligned columns wide enough for every row; "-" where a unit has no value. No line end
+// after the last row.
 std::string GangSummaryTable(const std::vector<UnitSummary>& units);
 
 }  // namespace pellam

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
+#include "base/result.h"
 #include "file_lock.h"
 
 #ifdef _WIN32
@@ -113,7 +113,7 @@ bool ProductionLog::Open(const std::string& path, std::string& error) {
     descriptor_ = open(path.c_str(), PELLAM_LOG_OPEN_FLAGS, 0644);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
-        error = "cannot write the log " + path + ": " + std::strerror(errno);
+        error = "cannot write the log " + path + ": " + SystemError(errno).reason;
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -123,7 +123,7 @@ bool ProductionLog::Open(const std::string& path, std::string& error) {
     // Runs that start at once take turns, so only the first of them finds the file empty.
     FileLock lock;
     if (!lock.Lock(descriptor_) || fstat(descriptor_, &status) != 0) {
-        error = "cannot lock the log " + path + ": " + std::strerror(errno);
+        error = "cannot lock the log " + path + ": " + SystemError(errno).reason;
         return false;
     }
     return status.st_size > 0 || WriteWhole(kHeader, error);
@@ -139,7 +139,7 @@ bool ProductionLog::WriteWhole(const std::string& text, std::string& error) {
         return true;
     }
     error = "cannot write the log " + path_ + ": " +
-            (written < 0 ? std::strerror(errno) : "the disk took only part of a line");
+            (written < 0 ? SystemError(errno).reason : "the disk took only part of a line");
     return false;
 }
 

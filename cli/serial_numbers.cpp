@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "base/result.h"
 #include "data/file_io.h"
 #include "data/file_names.h"
 #include "hex_argument.h"
@@ -145,7 +145,7 @@ std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string
     }
     const std::optional<std::string> contents = ReadFileContents(path, 64);
     if (!contents) {
-        error = "cannot read the serial file " + path + ": " + std::strerror(errno);
+        error = "cannot read the serial file " + path + ": " + SystemError(errno).reason;
         return std::nullopt;
     }
     std::string_view text = *contents;

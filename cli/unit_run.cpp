@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <ios>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -139,7 +141,8 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
 }
 
 // The unit's line in the production log; a line that cannot be written fails the unit.
-void LogUnit(Job& job, const DeviceList& programmers, const UnitJob& unit, UnitReport& report) {
+void LogUnit(const Job& job, ProductionLog& log, const DeviceList& programmers, const UnitJob& unit,
+             UnitReport& report) {
     const CliCommand command = job.options.command;
     LogLine line{unit.name,
                  ModelName(programmers, unit.index),
@@ -157,16 +160,25 @@ void LogUnit(Job& job, const DeviceList& programmers, const UnitJob& unit, UnitR
         line.imageFile.clear();
     }
     std::string error;
-    if (!job.log.Append(line, error)) {
+    if (!log.Append(line, error)) {
         PrintUnitError(unit, error);
         report.code = std::max(report.code, kExitFileError);
     }
 }
 
-}  // namespace
+// A run that broke off lets its programmer go as a finished command does, so no chip is left
+// powered and selected; what broke it off stays the unit's failure.
+void releaseAfterFailure(Connection& connection) noexcept {
+    try {
+        if (connection.IsDeviceOpen()) {
+            connection.ReleaseProgrammer(true);
+        }
+    } catch (...) {
+    }
+}
 
-UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, Job& job, const UnitJob& unit,
-                     ImageSaveFailures& saveFailures) {
+UnitReport runUnit(HostDriver& host, const DeviceList& programmers, const Job& job,
+                   const UnitJob& unit, ImageSaveFailures& saveFailures) {
     ConsoleOptions consoleOptions{job.options.quiet, isatty(STDERR_FILENO) == 1,
                                   job.options.maxDifferences, unit.label};
     ConsoleInterface console(consoleOptions, job.texts);
@@ -180,10 +192,15 @@ UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, Job& job, 
         session.programmers = programmers;
         DataBuffer buffer = job.image;
         PatchSerial(job, unit, buffer);
-        report =
-            IsChipFunction(job.options.command)
-                ? RunFunctionOnUnit(session, console, selection, host.clock(), job, unit, buffer)
-                : RunImageCommandOnUnit(session, console, job, unit, buffer);
+        try {
+            report = IsChipFunction(job.options.command)
+                         ? RunFunctionOnUnit(session, console, selection, host.clock(), job, unit,
+                                             buffer)
+                         : RunImageCommandOnUnit(session, console, job, unit, buffer);
+        } catch (...) {
+            releaseAfterFailure(session.connection);
+            throw;
+        }
     }
     // The session has closed its connections, and with them the bench saved the chip's image.
     for (const std::string& error : saveFailures.TakeOwn()) {
@@ -199,15 +216,64 @@ UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, Job& job, 
                                      after->microseconds - before->microseconds};
     }
     if (job.options.stats && report.figures) {
-        std::fprintf(stderr, "stats: %s transfers=%llu wire_ms=%.3f\n", unit.name.c_str(),
-                     static_cast<unsigned long long>(report.figures->transfers),
-                     *WireMilliseconds(report));
+        char milliseconds[32];
+        std::snprintf(milliseconds, sizeof milliseconds, "%.3f", *WireMilliseconds(report));
+        PrintError("stats: " + unit.name + " transfers=" +
+                   std::to_string(report.figures->transfers) + " wire_ms=" + milliseconds);
     }
     return report;
 }
 
-void FinishUnit(Job& job, const DeviceList& programmers, const UnitJob& unit, bool interrupted,
-                UnitReport& report) {
+// Why a run ended with `failure`, kept alive by it; a file system's failure is a file error.
+const char* failureReason(const std::exception_ptr& failure, ExitCode& code) noexcept {
+    code = kExitChipFailed;  // the command did not finish
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::filesystem::filesystem_error& error) {
+        code = kExitFileError;
+        return error.what();
+    } catch (const std::ios_base::failure& error) {
+        code = kExitFileError;
+        return error.what();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+}  // namespace
+
+UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, const Job& job,
+                     const UnitJob& unit, ImageSaveFailures& saveFailures) noexcept {
+    try {
+        return runUnit(host, programmers, job, unit, saveFailures);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            saveFailures.TakeOwn();  // a later thread given this one's id must not take them
+        } catch (...) {
+        }
+        return failedUnit(unit, failure);
+    }
+}
+
+UnitReport failedUnit(const UnitJob& unit, const std::exception_ptr& failure) noexcept {
+    UnitReport report;
+    const char* reason = failureReason(failure, report.code);
+    try {
+        report.result = std::string("failed: ") + reason;
+        PrintUnitError(unit, report.result);
+    } catch (...) {
+        report.result = "failed";  // too short to need memory
+    }
+    return report;
+}
+
+void FinishUnit(const Job& job, ProductionLog& log, const DeviceList& programmers,
+                const UnitJob& unit, bool interrupted, UnitReport& report) {
     if (report.readImage && interrupted) {
         report.code = kExitInterrupted;
         report.result = ExitWord(kExitInterrupted);
@@ -220,8 +286,8 @@ void FinishUnit(Job& job, const DeviceList& programmers, const UnitJob& unit, bo
         }
     }
     report.readImage.reset();
-    if (job.log.IsOpen()) {
-        LogUnit(job, programmers, unit, report);
+    if (log.IsOpen()) {
+        LogUnit(job, log, programmers, unit, report);
     }
     if (!unit.label.empty()) {
         PrintOutput(unit, report.result);

@@ -83,6 +83,12 @@ std::optional<UnitFigures> HostDriver::FiguresOf(const std::string& path) const 
     return UnitFigures{figures->driverCalls, figures->microseconds};
 }
 
+void HostDriver::nameUnitsInTrace(std::map<std::string, std::string> namesByPath) {
+    if (tracer_) {
+        tracer_->nameUnits(std::move(namesByPath));
+    }
+}
+
 void HostDriver::OnImageSaveFailure(std::function<void(const std::string& error)> handler) {
     if (bench_) {
         bench_->SetSaveFailureHandler(std::move(handler));

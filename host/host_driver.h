@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // closes, on the closing thread, so the command that changed the chip can fail. The maker's
     // driver keeps no images and never calls it.
     void OnImageSaveFailure(std::function<void(const std::string& error)> handler);
+
+    // With a trace, its lines of each named device path begin with the unit's name from now on.
+    void nameUnitsInTrace(std::map<std::string, std::string> namesByPath);
 
     ProgrammerDriver& driver() { return *driver_; }
     Clock& clock() { return *clock_; }

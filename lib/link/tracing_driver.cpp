@@ -1,6 +1,8 @@
 #include "link/tracing_driver.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace pellam {
 namespace {
@@ -37,21 +39,51 @@ std::string Count(int count) {
 
 }  // namespace
 
-void TracingDriver::Line(const std::string& text) {
+void TracingDriver::nameUnits(std::map<std::string, std::string> namesByPath) {
     std::lock_guard lock(mutex_);
+    namesByPath_ = std::move(namesByPath);
+}
+
+void TracingDriver::put(const std::string* name, const std::string& text) {
+    if (name != nullptr) {
+        out_ << *name << ": ";
+    }
     out_ << text << '\n';
     out_.flush();
 }
 
+void TracingDriver::line(DeviceHandle handle, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    const auto named = namesByHandle_.find(handle);
+    put(named == namesByHandle_.end() ? nullptr : &named->second, text);
+}
+
 DeviceHandle TracingDriver::Open(const std::string& path) {
     DeviceHandle handle = inner_.Open(path);
-    Line("open " + path + " " + Result(handle != kInvalidHandle));
+    std::lock_guard lock(mutex_);
+    const auto named = namesByPath_.find(path);
+    if (named != namesByPath_.end() && handle != kInvalidHandle) {
+        namesByHandle_[handle] = named->second;
+    }
+    put(named == namesByPath_.end() ? nullptr : &named->second,
+        "open " + path + " " + Result(handle != kInvalidHandle));
     return handle;
 }
 
 void TracingDriver::Close(DeviceHandle handle) {
+    // The name is taken before the handle is let go, so a handle the driver hands out again at
+    // once on another thread is never taken for this one.
+    std::optional<std::string> name;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto named = namesByHandle_.find(handle); named != namesByHandle_.end()) {
+            name = std::move(named->second);
+            namesByHandle_.erase(named);
+        }
+    }
     inner_.Close(handle);
-    Line("close");
+    std::lock_guard lock(mutex_);
+    put(name ? &*name : nullptr, "close");
 }
 
 bool TracingDriver::Control(DeviceHandle handle, std::uint32_t code,
@@ -69,14 +101,14 @@ bool TracingDriver::Control(DeviceHandle handle, std::uint32_t code,
             text += Hex(byte, 2);
         }
     }
-    Line(text + " " + Result(ok));
+    line(handle, text + " " + Result(ok));
     return ok;
 }
 
 int TracingDriver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
     int written = inner_.Write(handle, bytes);
-    Line("write " + std::to_string(bytes.size()) + " -> " + Count(written) + " : " +
-         ByteList(bytes));
+    line(handle, "write " + std::to_string(bytes.size()) + " -> " + Count(written) + " : " +
+                     ByteList(bytes));
     return written;
 }
 
@@ -86,7 +118,7 @@ int TracingDriver::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
     if (received > 0) {
         text += " : " + ByteList(bytes.first(static_cast<std::size_t>(received)));
     }
-    Line(text);
+    line(handle, text);
     return received;
 }
 

@@ -1,0 +1,64 @@
+// Preloaded into pellam-cli by the gang tests, to make one unit's thread fail for real, as on a
+// machine short of memory or of threads:
+//   FAULT_ALLOCATION=N    a thread other than the main one throws std::bad_alloc at its Nth
+//                         allocation (the first thread to get there)
+//   FAULT_THREAD_START=N  the Nth thread start fails with EAGAIN
+// Each fails once; without the variables nothing changes.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+long countFrom(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value == nullptr ? 0 : std::atol(value);
+}
+
+pthread_t gMainThread;
+long gFailingAllocation = 0;
+long gFailingThreadStart = 0;
+thread_local long gAllocationsOfThisThread = 0;
+std::atomic<bool> gAllocationFailed{false};
+std::atomic<long> gThreadStarts{0};
+
+__attribute__((constructor)) void readFaults() {
+    gMainThread = pthread_self();
+    gFailingAllocation = countFrom("FAULT_ALLOCATION");
+    gFailingThreadStart = countFrom("FAULT_THREAD_START");
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (gFailingAllocation > 0 && !pthread_equal(pthread_self(), gMainThread) &&
+        ++gAllocationsOfThisThread == gFailingAllocation && !gAllocationFailed.exchange(true)) {
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*start)(void*), void* argument) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (gFailingThreadStart > 0 && gThreadStarts.fetch_add(1) + 1 == gFailingThreadStart) {
+        return EAGAIN;
+    }
+    return create(thread, attributes, start, argument);
+}
