@@ -13,6 +13,7 @@
 #include "AreaFrm.h"
 #include "ModFrm.h"
 #include "StatusFrm.h"
+#include "catalogue/catalogue.h"
 #include "main_window_fixture.h"
 
 namespace pellam {
@@ -35,7 +36,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
 
     EXPECT_EQ(window->windowTitle().toStdString(), "Pellam USB");
     EXPECT_EQ(window->size(), QSize(589, 401));
-    ASSERT_EQ(window->ChipType->count(), 29);
+    ASSERT_EQ(window->ChipType->count(), kChipTypeCount);
     EXPECT_EQ(window->ChipType->currentIndex(), 1);
     EXPECT_EQ(window->ChipType->currentText().toStdString(), "25C020(2K)");
     EXPECT_EQ(window->ChipType->itemText(28).toStdString(), "AK6416(16K)");
