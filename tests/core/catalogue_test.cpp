@@ -18,6 +18,10 @@ int SizeFromName(std::string_view name) {
     return kilobits * 1024 / 8;
 }
 
+std::string_view ShortName(std::string_view name) {
+    return name.substr(0, name.find('('));
+}
+
 ChipFamily FamilyFromName(std::string_view name) {
     if (name.starts_with("BR90")) {
         return ChipFamily::Bitrev16;
@@ -58,7 +62,8 @@ TEST(Catalogue, EveryEntryIsTheChipItsNameSays) {
             // and 128 KiB parts take three bytes.
             EXPECT_EQ(chip.addressBits, chip.size <= 512 ? 8 : chip.size <= 32768 ? 16 : 24);
         }
-        EXPECT_EQ(chip.hasEraseAndIdentifier, chip.size >= 65536);
+        EXPECT_EQ(chip.hasEraseAndIdentifier,
+                  ShortName(chip.name) == "25C512" || ShortName(chip.name) == "25C1024");
         EXPECT_EQ(FindChipRow(chip.name), row);
     }
     EXPECT_EQ(ChipAt(kDefaultChipRow).name, "25C020(2K)");

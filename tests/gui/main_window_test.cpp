@@ -358,11 +358,12 @@ TEST_F(MainWindowTest, IgnoredDevIndexSendsNoBusModeOfItsOwn) {
     const std::string busMode =
         "open \\\\.\\TolvUsbDrvDevice0 ok\nioctl 222008 in=0008 ok\nclose\n";
     struct Case {
-        const char* devIndex;
+        std::string devIndex;
         int chipRow;
         int busModes;
     };
-    const Case cases[] = {{"-1", 1, 1}, {"29", 1, 1}, {"0x7FFFFFFF", 1, 1}, {"3", 3, 2}};
+    const Case cases[] = {
+        {"-1", 1, 1}, {std::to_string(kChipTypeCount), 1, 1}, {"0x7FFFFFFF", 1, 1}, {"3", 3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.devIndex);
         writeFile(settingsPath(), std::string("[Default]\r\nDevIndex=") + c.devIndex + "\r\n");
