@@ -269,7 +269,7 @@ bool CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts
             return CheckStatusArguments(options, request, error);
         case CliCommand::Erase:
         case CliCommand::Id:
-            if (!HasEraseAndIdentifier(request.chipRow)) {
+            if (!ChipAt(request.chipRow).hasEraseAndIdentifier) {
                 error = "the " + ChipName(request.chipRow) +
                         " has no erase and no identifier (25C512 and 25C1024 only)";
                 return false;

@@ -140,7 +140,7 @@ void TStatusForm::FormCreate() {
 
 void TStatusForm::ChipTypeChange() {
     const int row = selection_.ChipRow();
-    GrSectER->setEnabled(HasEraseAndIdentifier(row));
+    GrSectER->setEnabled(ChipAt(row).hasEraseAndIdentifier);
     // Only the sectors inside the chip can be chosen.
     const int sectors = SectorCount(row);
     auto* items = qobject_cast<QStandardItemModel*>(cbSect->model());

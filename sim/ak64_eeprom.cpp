@@ -1,7 +1,5 @@
 #include "ak64_eeprom.h"
 
-#include <algorithm>
-
 namespace pellam::sim {
 
 ThreeWireEeprom::Command Ak64Eeprom::DecodeCommand(std::uint8_t first, std::uint8_t second) const {
@@ -9,7 +7,7 @@ ThreeWireEeprom::Command Ak64Eeprom::DecodeCommand(std::uint8_t first, std::uint
     if ((clocked >> 12) != 0b1010) {
         return {};
     }
-    const unsigned addressMask = (1u << std::max(AddressBits(), 8)) - 1;
+    const unsigned addressMask = (1u << type().addressBits) - 1;
     const int address = static_cast<int>(clocked & addressMask);
     switch ((clocked >> 10) & 0x03) {
         case 0b10:

@@ -1,7 +1,5 @@
 #include "br90_eeprom.h"
 
-#include <algorithm>
-
 namespace pellam::sim {
 namespace {
 
@@ -23,7 +21,7 @@ ThreeWireEeprom::Command Br90Eeprom::DecodeCommand(std::uint8_t first, std::uint
     if ((clocked & 0x0F) != 0b0101) {
         return {};
     }
-    const int addressStart = 16 - std::max(AddressBits(), 8);
+    const int addressStart = 16 - type().addressBits;
     const int address = static_cast<int>(clocked >> addressStart);
     switch ((clocked >> 4) & 0x03) {
         case 0b01:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace pellam::sim {
@@ -21,11 +22,18 @@ struct SimChipType {
     int size;               // bytes
     int page;               // bytes of the SPI page buffer; 2 for the 3-wire parts
     ChipProtocol protocol;
-    bool hasErase;             // sector erase, chip erase and the identifier read
-    std::uint16_t identifier;  // what the identifier read answers by default
+    // SPI: address bits after a read or write instruction (8, 16 or 24); 3-wire: word address
+    // bits at the end of the command word (8 to 10).
+    int addressBits;
+    bool ninthBitInInstruction;  // SPI 4 Kbit parts: address bit 8 is bit 3 of the instruction
+    bool hasErase;               // sector erase, chip erase and the identifier read
+    std::uint16_t identifier;    // what the identifier read answers by default
 };
 
 BusKind BusOf(ChipProtocol protocol);
+
+// Every chip type a socket can hold.
+std::span<const SimChipType> SimChipTypes();
 
 // Matches the listed name with or without its "(..)" suffix, ignoring case; nullptr if none.
 const SimChipType* FindSimChipType(std::string_view name);

@@ -65,7 +65,7 @@ void SpiEeprom::Receive(std::uint8_t byte, std::int64_t nowUs) {
 
 void SpiEeprom::Decode(std::uint8_t byte) {
     const bool ninthBit =
-        HasNinthAddressBit() && (byte & kNinthAddressBit) != 0 &&
+        type().ninthBitInInstruction && (byte & kNinthAddressBit) != 0 &&
         ((byte & ~kNinthAddressBit) == kRead || (byte & ~kNinthAddressBit) == kWrite);
     if (ninthBit) {
         byte &= ~kNinthAddressBit;
@@ -97,7 +97,7 @@ void SpiEeprom::Decode(std::uint8_t byte) {
     }
     if (instruction_ == Instruction::Read || instruction_ == Instruction::Write) {
         phase_ = Phase::Address;
-        addressBytesLeft_ = AddressBytes();
+        addressBytesLeft_ = type().addressBits / 8;
     } else if (instruction_ == Instruction::SectorErase) {
         phase_ = Phase::Address;
         addressBytesLeft_ = 3;
@@ -222,18 +222,6 @@ void SpiEeprom::EraseRange(std::int64_t nowUs, int begin, int end, std::int64_t 
         Program(address, 0xFF);
     }
     StartCycle(nowUs, durationUs);
-}
-
-int SpiEeprom::AddressBytes() const {
-    const int size = type().size;
-    if (size <= 512) {
-        return 1;
-    }
-    return size <= 32768 ? 2 : 3;
-}
-
-bool SpiEeprom::HasNinthAddressBit() const {
-    return type().size == 512;
 }
 
 int SpiEeprom::ProtectedFrom() const {

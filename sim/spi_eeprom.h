@@ -42,8 +42,6 @@ private:
     void Decode(std::uint8_t byte);
     void TakeAddressByte(std::uint8_t byte);
     void TakeDataByte(std::uint8_t byte);
-    int AddressBytes() const;
-    bool HasNinthAddressBit() const;
     int ProtectedFrom() const;  // first protected address; size when nothing is protected
     std::uint8_t Status(std::int64_t nowUs) const;
     void ProgramPage(std::int64_t nowUs);

@@ -1,7 +1,5 @@
 #include "three_wire_eeprom.h"
 
-#include <bit>
-
 namespace pellam::sim {
 
 void ThreeWireEeprom::BeginFrame() {
@@ -20,10 +18,6 @@ void ThreeWireEeprom::DropFrame() {
 void ThreeWireEeprom::PowerOff() {
     DropFrame();
     writeEnabled_ = false;
-}
-
-int ThreeWireEeprom::AddressBits() const {
-    return std::bit_width(static_cast<unsigned>(type().size / 2 - 1));
 }
 
 void ThreeWireEeprom::Receive(std::uint8_t byte, std::int64_t nowUs) {

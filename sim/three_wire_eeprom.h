@@ -40,8 +40,6 @@ protected:
     // The two bytes that carry a data word out, first byte first.
     virtual std::array<std::uint8_t, 2> EncodeData(Word word) const = 0;
 
-    int AddressBits() const;  // bits needed for the chip's word addresses
-
 private:
     enum class Phase { Command, WriteData, ReadData, Ignore };
 

@@ -74,7 +74,7 @@ bool IsTogglableStatusBit(int bit) {
 }
 
 int SectorCount(int row) {
-    if (!HasEraseAndIdentifier(row)) {
+    if (!ChipAt(row).hasEraseAndIdentifier) {
         return 0;
     }
     return std::min(ChipAt(row).size / kSectorSize, kEraseSectorChoices);
@@ -159,7 +159,7 @@ SpecialOutcome SpecialFunctions::EraseSector(int sector) {
     if (commands_.IsRunning()) {
         return SpecialOutcome::NotConnected;
     }
-    if (!HasEraseAndIdentifier(row)) {
+    if (!ChipAt(row).hasEraseAndIdentifier) {
         return SpecialOutcome::NoErase;
     }
     // Address bits beyond the chip are not decoded: a sector past its end would erase another.
@@ -182,7 +182,7 @@ SpecialOutcome SpecialFunctions::EraseChip() {
     if (commands_.IsRunning()) {
         return SpecialOutcome::NotConnected;
     }
-    if (!HasEraseAndIdentifier(row)) {
+    if (!ChipAt(row).hasEraseAndIdentifier) {
         return SpecialOutcome::NoErase;
     }
     return Erase(ChipAt(row).size, kChipTexts, [this] {
@@ -258,7 +258,7 @@ SpecialOutcome SpecialFunctions::ReadIdentifier() {
     if (commands_.IsRunning()) {
         return SpecialOutcome::NotConnected;
     }
-    if (!HasEraseAndIdentifier(selection_.ChipRow())) {
+    if (!ChipAt(selection_.ChipRow()).hasEraseAndIdentifier) {
         return SpecialOutcome::NoErase;
     }
     std::optional<std::uint16_t> identifier;

@@ -2,91 +2,134 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <set>
+#include <string>
+#include <utility>
+
 namespace pellam {
 namespace {
 
-struct RowCase {
-    int row;
-    const char* name;
-    ChipFamily family;
-    int size;
-    int page;
-    int addressBits;
-};
+// The capacity in the list name, "(256K)" being 256 Kbit.
+int SizeFromName(std::string_view name) {
+    const auto open = name.find('(');
+    int kilobits = 0;
+    std::from_chars(name.data() + open + 1, name.data() + name.size(), kilobits);
+    return kilobits * 1024 / 8;
+}
 
-// clang-format off
-const RowCase kRows[] = {
-    {0, "25C010(1K)", ChipFamily::Spi8, 128, 1, 8},
-    {1, "25C020(2K)", ChipFamily::Spi8, 256, 4, 8},
-    {2, "25C040(4K)", ChipFamily::Spi8, 512, 4, 8},
-    {3, "25C080(8K)", ChipFamily::Spi8, 1024, 16, 16},
-    {4, "25C160(16K)", ChipFamily::Spi8, 2048, 16, 16},
-    {5, "25C320(32K)", ChipFamily::Spi8, 4096, 32, 16},
-    {6, "25C640(64K)", ChipFamily::Spi8, 8192, 32, 16},
-    {7, "25C128(128K)", ChipFamily::Spi8, 16384, 64, 16},
-    {8, "25C256(256K)", ChipFamily::Spi8, 32768, 64, 16},
-    {9, "25C512(512K)", ChipFamily::Spi8, 65536, 128, 24},
-    {10, "25C1024(1024K)", ChipFamily::Spi8, 131072, 128, 24},
-    {11, "M95010(1K)", ChipFamily::Spi8, 128, 1, 8},
-    {12, "M95020(2K)", ChipFamily::Spi8, 256, 4, 8},
-    {13, "M95040(4K)", ChipFamily::Spi8, 512, 4, 8},
-    {14, "M95080(8K)", ChipFamily::Spi8, 1024, 16, 16},
-    {15, "M95160(16K)", ChipFamily::Spi8, 2048, 16, 16},
-    {16, "M95320(32K)", ChipFamily::Spi8, 4096, 32, 16},
-    {17, "M95640(64K)", ChipFamily::Spi8, 8192, 32, 16},
-    {18, "M95128(128K)", ChipFamily::Spi8, 16384, 64, 16},
-    {19, "M95256(256K)", ChipFamily::Spi8, 32768, 64, 16},
-    {20, "BR9010(1K)", ChipFamily::Bitrev16, 128, 2, 0},
-    {21, "BR9020(2K)", ChipFamily::Bitrev16, 256, 2, 0},
-    {22, "BR9040(4K)", ChipFamily::Bitrev16, 512, 2, 0},
-    {23, "BR9080(8K)", ChipFamily::Bitrev16, 1024, 2, 0},
-    {24, "BR9016(16K)", ChipFamily::Bitrev16, 2048, 2, 0},
-    {25, "AK6420(2K)", ChipFamily::Swap16, 256, 2, 0},
-    {26, "AK6440(4K)", ChipFamily::Swap16, 512, 2, 0},
-    {27, "AK6480(8K)", ChipFamily::Swap16, 1024, 2, 0},
-    {28, "AK6416(16K)", ChipFamily::Swap16, 2048, 2, 0},
-};
-// clang-format on
+std::string_view ShortName(std::string_view name) {
+    return name.substr(0, name.find('('));
+}
 
-TEST(Catalogue, EveryRowHasItsNameFamilySizePageAndAddressWidth) {
-    for (const RowCase& c : kRows) {
-        SCOPED_TRACE(c.name);
-        const ChipTypeInfo& chip = ChipAt(c.row);
-        EXPECT_EQ(chip.name, c.name);
-        EXPECT_EQ(ChipFamilyOf(c.row), c.family);
-        EXPECT_EQ(chip.size, c.size);
-        EXPECT_EQ(chip.page, c.page);
-        EXPECT_EQ(chip.addressBits, c.addressBits);
-        EXPECT_EQ(chip.size % 128, 0);
-        EXPECT_LE(chip.size, kLargestChipSize);
+ChipFamily FamilyFromName(std::string_view name) {
+    if (name.starts_with("BR90")) {
+        return ChipFamily::Bitrev16;
+    }
+    if (name.starts_with("AK64")) {
+        return ChipFamily::Swap16;
+    }
+    return ChipFamily::Spi8;
+}
+
+// The documented instruction words: Spi8 0x03 / 0x02, BR90xx 0x15 / 0x25 in the low six bits of
+// the high byte (the part takes them first), AK64xx 0xA8 / 0xA4 in its top six bits.
+bool CarriesOperation(const ChipTypeInfo& chip, std::uint16_t word, bool write) {
+    const int high = word >> 8;
+    switch (chip.family) {
+        case ChipFamily::Spi8:
+            return high == 0 && (word & ~0x08) == (write ? 0x02 : 0x03);
+        case ChipFamily::Bitrev16:
+            return (high & 0x3F) == (write ? 0x25 : 0x15);
+        case ChipFamily::Swap16:
+            return (high & 0xFC) == (write ? 0xA4 : 0xA8);
+    }
+    return false;
+}
+
+TEST(Catalogue, EveryEntryIsTheChipItsNameSays) {
+    for (int row = 0; row < kChipTypeCount; ++row) {
+        const ChipTypeInfo& chip = ChipAt(row);
+        SCOPED_TRACE(chip.name);
+        EXPECT_EQ(chip.size, SizeFromName(chip.name));
+        EXPECT_EQ(chip.family, FamilyFromName(chip.name));
+        EXPECT_EQ(ChipFamilyOf(row), chip.family);
+        if (IsThreeWire(chip.family)) {
+            EXPECT_EQ(chip.page, 2);  // one data word per write
+            EXPECT_EQ(chip.addressBits, 0);
+        } else {
+            // One, two or three whole address bytes: 16 bits only from 1 KiB, and both 64 KiB
+            // and 128 KiB parts take three bytes.
+            EXPECT_EQ(chip.addressBits, chip.size <= 512 ? 8 : chip.size <= 32768 ? 16 : 24);
+        }
+        EXPECT_EQ(chip.hasEraseAndIdentifier,
+                  ShortName(chip.name) == "25C512" || ShortName(chip.name) == "25C1024");
+        EXPECT_EQ(FindChipRow(chip.name), row);
+    }
+    EXPECT_EQ(ChipAt(kDefaultChipRow).name, "25C020(2K)");
+}
+
+// Every cell of every chip is reached by its own command, and every command word keeps the
+// family's instruction intact: an address form that is too narrow or spills into the
+// instruction shows here.
+TEST(Catalogue, EveryAddressOfEveryChipHasItsOwnCommand) {
+    for (const ChipTypeInfo& chip : kChipCatalogue) {
+        SCOPED_TRACE(chip.name);
+        const bool wordChip = IsThreeWire(chip.family);
+        const int units = wordChip ? chip.size / 2 : chip.size;
+        for (bool write : {false, true}) {
+            std::set<std::pair<std::uint16_t, int>> frames;
+            for (int address = 0; address < units; ++address) {
+                const std::uint16_t word =
+                    write ? WriteCommand(chip, address) : ReadCommand(chip, address);
+                ASSERT_TRUE(CarriesOperation(chip, word, write)) << address;
+                // What follows an Spi8 instruction: the address in its bytes.
+                const int following = wordChip ? 0 : address & ((1 << chip.addressBits) - 1);
+                frames.insert({word, following});
+            }
+            EXPECT_EQ(static_cast<int>(frames.size()), units);
+        }
     }
 }
 
-struct CommandCase {
-    int row;
-    bool write;
-    int address;
-    std::uint16_t word;
-};
-
 TEST(Catalogue, CommandWordsCarryInstructionAndAddressBits) {
-    const CommandCase cases[] = {
-        {1, true, 0x0FF, 0x0002},  // 25C020: no ninth bit
-        {2, true, 0x1FF, 0x000A},  // 25C040: bit 8 into the instruction
-        {2, true, 0x0FF, 0x0002},   {2, false, 0x100, 0x000B},
-        {13, false, 0x1FF, 0x000B},  // M95040 likewise
-        {9, false, 0x1234, 0x0003}, {20, false, 0x7F, 0x157F},
-        {22, true, 0xFF, 0x25FF},   {23, false, 0x1FF, 0x95FF},  // word bit 0 into H bit 7
-        {23, false, 0x100, 0x1580}, {24, true, 0x3FF, 0xE5FF},   // word bits 1..0 into H bits 7..6
-        {24, false, 0x001, 0x5500}, {25, false, 0x7F, 0xA87F},
-        {26, true, 0xFF, 0xA4FF},   {27, false, 0x1FF, 0xA9FF},  // word bit 8 into H bit 0
-        {28, false, 0x3FF, 0xABFF},                              // word bits 9..8 into H bits 1..0
-        {28, true, 0x2FF, 0xA6FF},
+    struct Case {
+        const char* chip;
+        bool write;
+        int address;
+        std::uint16_t word;
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row " << c.row << " address " << c.address);
-        EXPECT_EQ(c.write ? WriteCommand(c.row, c.address) : ReadCommand(c.row, c.address), c.word);
+    const Case cases[] = {
+        {"25C020", true, 0x0FF, 0x0002},  // no ninth bit
+        {"25C040", true, 0x1FF, 0x000A},  // bit 8 into the instruction
+        {"25C040", true, 0x0FF, 0x0002},   {"25C040", false, 0x100, 0x000B},
+        {"M95040", false, 0x1FF, 0x000B},  // likewise
+        {"25C512", false, 0x1234, 0x0003}, {"BR9010", false, 0x7F, 0x157F},
+        {"BR9040", true, 0xFF, 0x25FF},    {"BR9080", false, 0x1FF, 0x95FF},  // bit 0 into H bit 7
+        {"BR9080", false, 0x100, 0x1580},  {"BR9016", true, 0x3FF, 0xE5FF},   // bits 1..0, H 7..6
+        {"BR9016", false, 0x001, 0x5500},  {"AK6420", false, 0x7F, 0xA87F},
+        {"AK6440", true, 0xFF, 0xA4FF},    {"AK6480", false, 0x1FF, 0xA9FF},  // bit 8 into H bit 0
+        {"AK6416", false, 0x3FF, 0xABFF},                                     // bits 9..8, H 1..0
+        {"AK6416", true, 0x2FF, 0xA6FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chip << " address " << c.address);
+        const int row = FindChipRow(c.chip);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(c.write ? WriteCommand(row, c.address) : ReadCommand(row, c.address), c.word);
     }
+}
+
+// The framing follows the entry, wherever it stands in the list: an SPI part after the 3-wire
+// ones is still framed as SPI, and a packed address works for any 3-wire entry.
+TEST(Catalogue, CommandWordsFollowTheEntryNotItsRow) {
+    const ChipTypeInfo spi{"25X040(4K)", ChipFamily::Spi8, 512, 16, 8, 1, false};
+    EXPECT_EQ(ReadCommand(spi, 0x1FF), 0x000B);
+    EXPECT_EQ(WriteCommand(spi, 0x0FF), 0x0002);
+    const ChipTypeInfo bitrev{"BR90X(16K)", ChipFamily::Bitrev16, 2048, 2, 0, 2, false};
+    EXPECT_EQ(WriteCommand(bitrev, 0x3FF), 0xE5FF);
+    const ChipTypeInfo swap{"AK64X(8K)", ChipFamily::Swap16, 1024, 2, 0, 1, false};
+    EXPECT_EQ(ReadCommand(swap, 0x1FF), 0xA9FF);
 }
 
 TEST(Catalogue, ChipTypesAreFoundByNameShortNameOrRow) {
@@ -94,7 +137,7 @@ TEST(Catalogue, ChipTypesAreFoundByNameShortNameOrRow) {
     EXPECT_EQ(FindChipRow("25c1024"), 10);
     EXPECT_EQ(FindChipRow("ak6416"), 28);
     EXPECT_EQ(FindChipRow("20"), 20);
-    EXPECT_EQ(FindChipRow("29"), -1);
+    EXPECT_EQ(FindChipRow(std::to_string(kChipTypeCount)), -1);
     EXPECT_EQ(FindChipRow("-1"), -1);
     EXPECT_EQ(FindChipRow("27C256"), -1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "temp_folder.h"
@@ -27,7 +28,7 @@ TEST(Settings, FirstStartUsesDefaultsAndWritesTheFourKeys) {
 
 TEST(Settings, KeysReadByTheirRules) {
     struct Case {
-        const char* lines;
+        std::string lines;
         int chipRow;
         int bitLenMode;
         int voltageRow;
@@ -39,7 +40,7 @@ TEST(Settings, KeysReadByTheirRules) {
         {"DevIndex=-1", 1, 1, 2, false, ""},
         {"DevIndex=0x0A", 10, 1, 2, false, ""},
         {"DevIndex=$1C", 28, 1, 2, false, ""},
-        {"DevIndex=29", 1, 1, 2, false, ""},
+        {"DevIndex=" + std::to_string(kChipTypeCount), 1, 1, 2, false, ""},  // one past the list
         {"DevIndex = 5 ", 5, 1, 2, false, ""},
         {"DevIndex=five", 1, 1, 2, false, ""},
         {"DevIndex=0x", 1, 1, 2, false, ""},

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -10,7 +9,7 @@
 #include <QStyleOptionHeader>
 #include <QTest>
 #include <algorithm>
-#include <limits>
+#include <set>
 
 #include "grid/HexGrid.h"
 
@@ -417,33 +416,48 @@ TEST_F(HexGridTest, EditorTextLinesUpWithTheCellText) {
     EXPECT_EQ(editorInk, cellInk);
 }
 
-// Nothing may walk all rows: a grid of 8193 rows repaints, scrolls and moves its selection about
-// as fast as one of 129 rows (both fill the view). Measuring every row made it some 40 times
-// slower; the margin only absorbs a busy machine.
+// Hands everything to the grid's own delegate and notes each row it is asked to measure or paint.
+class RowCountingDelegate : public QAbstractItemDelegate {
+public:
+    explicit RowCountingDelegate(QAbstractItemDelegate& inner) : inner_(inner) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        rows.insert(index.row());
+        inner_.paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        rows.insert(index.row());
+        return inner_.sizeHint(option, index);
+    }
+
+    mutable std::set<int> rows;
+
+private:
+    QAbstractItemDelegate& inner_;
+};
+
+// Nothing may walk all rows: a grid of 8193 rows that repaints, scrolls to 20 places and moves its
+// selection about only ever measures or paints the rows it shows there. Measuring every row made
+// it some 40 times slower.
 TEST_F(HexGridTest, WorkFollowsTheVisibleRowsNotTheChipSize) {
-    auto cost = [this](int bytes) {
-        grid.setActiveSize(bytes);
-        const int rows = grid.model()->rowCount();
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = 0; i < 20; ++i) {
-                grid.refresh();
-                grid.verticalScrollBar()->setValue(i * 397 %
-                                                   (grid.verticalScrollBar()->maximum() + 1));
-                grid.setCurrentIndex(cell(i * 409 % rows, 1 + i % 16));
-                grid.viewport()->repaint();
-            }
-            best = std::min(best, timer.nsecsElapsed());
-        }
-        return best;
-    };
-    cost(kDataBufferSize);  // warm up fonts and caches
-    const qint64 small = cost(2048);
-    const qint64 large = cost(kDataBufferSize);
-    EXPECT_LT(large, 3 * small) << "2048 bytes: " << small / 1000
-                                << " us, 131072 bytes: " << large / 1000 << " us";
+    QAbstractItemDelegate* own = grid.itemDelegate();
+    RowCountingDelegate counting(*own);
+    grid.setItemDelegate(&counting);
+    grid.setActiveSize(kDataBufferSize);
+    const int rows = grid.model()->rowCount();
+    constexpr int kPlaces = 20;
+    for (int i = 0; i < kPlaces; ++i) {
+        grid.refresh();
+        grid.verticalScrollBar()->setValue(i * 397 % (grid.verticalScrollBar()->maximum() + 1));
+        grid.setCurrentIndex(cell(i * 409 % rows, 1 + i % 16));
+        grid.viewport()->repaint();
+    }
+    grid.setItemDelegate(own);
+    const int shown = grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize() + 2;
+    EXPECT_GE(counting.rows.size(), static_cast<std::size_t>(shown));  // it did paint
+    // Each place may show two views: where the scroll bar put it and where the current cell is.
+    EXPECT_LE(counting.rows.size(), static_cast<std::size_t>(2 * kPlaces * shown)) << "of " << rows;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "StartupDriver.h"
 #include "StatusFrm.h"
 #include "app/command_line.h"
+#include "catalogue/catalogue.h"
 #include "main_window_fixture.h"
 #include "window_captions.h"
 
@@ -31,7 +32,7 @@ bool IsAscii(const std::string& text) {
 }
 
 // Lines of "path property<TAB>text", as the window showed them before its texts were
-// translatable.
+// translatable; the chip type list shows the catalogue, whatever it holds.
 WindowCaptions DesignedJapaneseCaptions() {
     std::ifstream file(PELLAM_GUI_TEST_DATA "/captions_ja.txt", std::ios::binary);
     WindowCaptions captions;
@@ -41,6 +42,9 @@ WindowCaptions DesignedJapaneseCaptions() {
         if (tab != std::string::npos) {
             captions[line.substr(0, tab)] = line.substr(tab + 1);
         }
+    }
+    for (int row = 0; row < kChipTypeCount; ++row) {
+        captions["QWidget#0/Panel1/ChipType item " + std::to_string(row)] = ChipAt(row).name;
     }
     return captions;
 }

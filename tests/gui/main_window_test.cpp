@@ -15,6 +15,7 @@
 #include "AreaFrm.h"
 #include "ModFrm.h"
 #include "StatusFrm.h"
+#include "catalogue/catalogue.h"
 #include "link/brask20_model.h"
 #include "main_window_fixture.h"
 
@@ -38,7 +39,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
 
     EXPECT_EQ(window->windowTitle().toStdString(), "Pellam USB");
     EXPECT_EQ(window->size(), QSize(589, 401));
-    ASSERT_EQ(window->ChipType->count(), 29);
+    ASSERT_EQ(window->ChipType->count(), kChipTypeCount);
     EXPECT_EQ(window->ChipType->currentIndex(), 1);
     EXPECT_EQ(window->ChipType->currentText().toStdString(), "25C020(2K)");
     EXPECT_EQ(window->ChipType->itemText(28).toStdString(), "AK6416(16K)");
@@ -360,11 +361,12 @@ TEST_F(MainWindowTest, IgnoredDevIndexSendsNoBusModeOfItsOwn) {
     const std::string busMode =
         "open \\\\.\\TolvUsbDrvDevice0 ok\nioctl 222008 in=0008 ok\nclose\n";
     struct Case {
-        const char* devIndex;
+        std::string devIndex;
         int chipRow;
         int busModes;
     };
-    const Case cases[] = {{"-1", 1, 1}, {"29", 1, 1}, {"0x7FFFFFFF", 1, 1}, {"3", 3, 2}};
+    const Case cases[] = {
+        {"-1", 1, 1}, {std::to_string(kChipTypeCount), 1, 1}, {"0x7FFFFFFF", 1, 1}, {"3", 3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.devIndex);
         writeFile(settingsPath(), std::string("[Default]\r\nDevIndex=") + c.devIndex + "\r\n");
