@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "chip_functions.h"
 #include "cli_job.h"
+#include "cli_texts.h"
 #include "console_interface.h"
 #include "data/file_io.h"
 #include "dialogs/address_range.h"
@@ -39,7 +40,7 @@ int VoltageRowFor(const std::optional<std::string>& voltage, std::string& error)
             return row;
         }
     }
-    error = "unknown voltage " + *voltage + " (choose 1.8, 2.5, 3.3 or 5.0)";
+    error = Say(TextId::UnknownVoltage, {*voltage});
     return -2;
 }
 
@@ -115,8 +116,7 @@ ExitCode ReserveSerials(Job& job, int units) {
         if (kept) {
             plan.first = *kept;
         } else if (!job.options.serialStart) {
-            PrintError("the serial file " + file +
-                       " does not exist yet: give the first number with --serial");
+            PrintError(Say(TextId::SerialFileMissing, {file}));
             return kExitUsage;
         }
     }
@@ -140,11 +140,20 @@ bool OutputFilesUsable(const CliOptions& options, std::string& error) {
         {"--trace", &options.traceFile}};
     for (const auto& [option, name] : files) {
         if (!name->empty() && ExistsButIsNotARegularFile(*name)) {
-            error = std::string(option) + " " + *name + ": is not a regular file";
+            error = Say(TextId::NotRegularFile, {option, *name});
             return false;
         }
     }
     return true;
+}
+
+// What failed, as the window says it, then the details as they came: the bench is tried alone to
+// tell its failure from the trace file's.
+std::string HostOpenFailure(const CliOptions& options, const std::string& detail) {
+    HostDriver bench;
+    std::string ignored;
+    const bool benchOpens = bench.Open(options.benchFile, "", ignored);
+    return Say(benchOpens ? TextId::TraceCannotWrite : TextId::BenchCannotOpen) + "\n" + detail;
 }
 
 // The log opened and the serial numbers reserved; anything but success stops the command before
@@ -168,7 +177,7 @@ std::optional<std::uint64_t> SerialAt(const Job& job, std::size_t position) {
 // A number given to a unit that failed stays unused: said here and kept in the log.
 void ReportUnusedSerial(const UnitJob& unit, const UnitReport& report) {
     if (unit.serial && report.code != kExitSuccess) {
-        PrintUnitError(unit, "serial number " + std::to_string(*unit.serial) + " is left unused");
+        PrintUnitError(unit, Say(TextId::SerialLeftUnused, {std::to_string(*unit.serial)}));
     }
 }
 
@@ -240,7 +249,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         FinishUnit(job, programmers, unitJobs[i], interrupted, reports[i]);
         ReportUnusedSerial(unitJobs[i], reports[i]);
-        rows.push_back({unitJobs[i].name, reports[i].result, unitJobs[i].serial,
+        rows.push_back({unitJobs[i].name, ResultText(CliTexts(), reports[i]), unitJobs[i].serial,
                         reports[i].pagesWritten, WireMilliseconds(reports[i])});
         worst = std::max(worst, reports[i].code);
     }
@@ -259,7 +268,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     }
     int chipRow = FindChipRow(options.chip);
     if (chipRow < 0) {
-        PrintError("unknown chip type " + options.chip + " (see: pellam-cli chips)");
+        PrintError(Say(TextId::UnknownChip, {options.chip}));
         return kExitUsage;
     }
     if (options.command == CliCommand::Convert) {
@@ -279,7 +288,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
             options.length ? ParseHexArgument(*options.length)
                            : std::optional<std::int32_t>(size - start.value_or(0));
         if (!start || !length) {
-            PrintError("--start and --length take hexadecimal numbers, such as 100 or 0x100");
+            PrintError(Say(TextId::RangeNotHexadecimal));
             return kExitUsage;
         }
         RangeVerdict verdict = CheckRange(*start, *length, chipRow, true);
@@ -311,7 +320,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     }
     HostDriver host;
     if (!host.Open(options.benchFile, options.traceFile, error)) {
-        PrintError(error);
+        PrintError(HostOpenFailure(options, error));
         return kExitFileError;
     }
     if (options.command == CliCommand::List) {
@@ -324,7 +333,8 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
 }  // namespace
 
 int RunCli(const CliOptions& options) {
-    const MessageTexts texts(options.language == "ja");
+    UseJapanese(options.language == "ja");
+    const MessageTexts& texts = CliTexts();
     const int code = RunCommandOf(options, texts);
     // Whatever the command had reached, Ctrl-C ends the run and says so once.
     if (gInterrupted || code == kExitInterrupted) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli_texts.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -95,9 +97,10 @@ bool FileLock::LockPath(const std::string& path, std::string& error) {
                         S_ISREG(status.st_mode) && LockDescriptor(descriptor);
     if (!locked) {
         const int reason = errno;
-        error = "cannot lock " + path + ": " +
-                (descriptor >= 0 && !S_ISREG(status.st_mode) ? "not a regular file"
-                                                             : std::strerror(reason));
+        error = Say(TextId::CannotLock,
+                    {path, descriptor >= 0 && !S_ISREG(status.st_mode)
+                               ? Say(TextId::LockNotRegularFile)
+                               : std::string(std::strerror(reason))});
         if (descriptor >= 0) {
             close(descriptor);
         }

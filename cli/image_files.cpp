@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "data/data_file.h"
 #include "data/file_names.h"
+#include "cli_texts.h"
 #include "ui/messages.h"
 
 namespace pellam {
@@ -17,8 +18,8 @@ std::string ChipName(int chipRow) {
 }
 
 std::string TooLarge(const std::string& name, int chipRow) {
-    return name + " holds data beyond the " + std::to_string(ChipAt(chipRow).size) +
-           " bytes of the " + ChipName(chipRow) + "; choose the chip type with --chip";
+    return Say(TextId::FileBeyondChip,
+               {name, std::to_string(ChipAt(chipRow).size), ChipName(chipRow)});
 }
 
 std::string FileNamePart(const std::string& unitName) {
@@ -53,8 +54,7 @@ bool FormatAgrees(const CliOptions& options, std::string& error) {
             }
             break;
     }
-    error = "--format " + std::string(intelHex ? "bin" : "hex") + " does not match " + name +
-            ": the extension gives the format (.hex Intel HEX, any other binary)";
+    error = Say(TextId::FormatMismatch, {intelHex ? "bin" : "hex", name});
     return false;
 }
 
@@ -71,7 +71,8 @@ bool LoadImage(const std::string& name, int chipRow, const MessageTexts& texts, 
             error = texts.MessageText(kFileReadError) + " " + name;
             return false;
         case LoadResult::NoData:
-            error = texts.MessageText(kFileReadError) + " " + name + "\nThe file holds no data.";
+            error = texts.MessageText(kFileReadError) + " " + name + "\n" +
+                    Say(TextId::FileHoldsNoData);
             return false;
         case LoadResult::BeyondRange:
         case LoadResult::ExcessLeftOut:
