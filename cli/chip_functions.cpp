@@ -135,9 +135,9 @@ FunctionResult RunStatus(const FunctionRun& run) {
         run.console.ShowMessage(Say(TextId::StatusStillBusy));
         result.code = kExitChipFailed;
     } else if ((status & request.statusMask) != request.statusBits) {
-        run.console.ShowMessage(Say(TextId::StatusNotTaken,
-                                    {HexText(status, 2), HexText(request.statusBits, 2),
-                                     HexText(request.statusMask, 2)}));
+        run.console.ShowMessage(Say(
+            TextId::StatusNotTaken,
+            {HexText(status, 2), HexText(request.statusBits, 2), HexText(request.statusMask, 2)}));
         result.code = kExitChipFailed;
     }
     return result;

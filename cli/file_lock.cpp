@@ -97,10 +97,9 @@ bool FileLock::LockPath(const std::string& path, std::string& error) {
                         S_ISREG(status.st_mode) && LockDescriptor(descriptor);
     if (!locked) {
         const int reason = errno;
-        error = Say(TextId::CannotLock,
-                    {path, descriptor >= 0 && !S_ISREG(status.st_mode)
-                               ? Say(TextId::LockNotRegularFile)
-                               : std::string(std::strerror(reason))});
+        error = Say(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
+                                                   ? Say(TextId::LockNotRegularFile)
+                                                   : std::string(std::strerror(reason))});
         if (descriptor >= 0) {
             close(descriptor);
         }

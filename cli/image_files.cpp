@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.h"
+#include "cli_texts.h"
 #include "data/data_file.h"
 #include "data/file_names.h"
-#include "cli_texts.h"
 #include "ui/messages.h"
 
 namespace pellam {

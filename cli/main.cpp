@@ -202,10 +202,11 @@ int main(int argc, char** argv) {
     AddFormatOption(*convert, options);
 
     const std::vector<std::string> given(argv + 1, argv + argc);
-    // Said here in the run's language: the parser would only ask for a command, in English.
+    // The parser speaks English only: what it would say of a command is said here instead, and
+    // its own messages follow a sentence in the run's language.
+    pellam::UseJapanese(pellam::LanguageArgument(given) == "ja");
     const pellam::CommandWord command = pellam::FindCommandWord(app, given);
     if (command.presence != pellam::CommandPresence::Found && !AsksForHelp(given)) {
-        pellam::UseJapanese(pellam::LanguageArgument(given) == "ja");
         const std::string text =
             command.presence == pellam::CommandPresence::Unknown
                 ? pellam::Say(pellam::TextId::UnknownCommand,
@@ -219,6 +220,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(arguments);
     } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() != 0 && pellam::CliTexts().japaneseText()) {
+            std::fprintf(stderr, "%s\n", pellam::Say(pellam::TextId::CommandLineRefused).c_str());
+        }
         int code = app.exit(error);
         return code == 0 ? pellam::kExitSuccess : pellam::kExitUsage;
     }

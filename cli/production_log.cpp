@@ -139,9 +139,8 @@ bool ProductionLog::WriteWhole(const std::string& text, std::string& error) {
     if (written == static_cast<ssize_t>(text.size())) {
         return true;
     }
-    error = Say(TextId::LogCannotWrite,
-                {path_, written < 0 ? std::string(std::strerror(errno))
-                                    : Say(TextId::LogLinePartlyWritten)});
+    error = Say(TextId::LogCannotWrite, {path_, written < 0 ? std::string(std::strerror(errno))
+                                                            : Say(TextId::LogLinePartlyWritten)});
     return false;
 }
 

@@ -15,8 +15,8 @@ constexpr std::uint8_t kSectorEraseInstruction = 0x52;
 constexpr std::uint8_t kChipEraseInstruction = 0x62;
 constexpr int kSectorShift = 15;
 
-constexpr SpecialFunctions::EraseTexts kSectorTexts{
-    TextId::SectorErasing, TextId::SectorErased, TextId::SectorEraseUnfinished};
+constexpr SpecialFunctions::EraseTexts kSectorTexts{TextId::SectorErasing, TextId::SectorErased,
+                                                    TextId::SectorEraseUnfinished};
 constexpr SpecialFunctions::EraseTexts kChipTexts{TextId::ChipErasing, TextId::ChipErased,
                                                   TextId::ChipEraseUnfinished};
 

@@ -19,6 +19,7 @@ enum class TextId {
     // Command line: commands and arguments
     UnknownCommand,
     NoCommand,
+    CommandLineRefused,
     UnknownChip,
     UnknownVoltage,
     RangeNotHexadecimal,
