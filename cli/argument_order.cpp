@@ -70,6 +70,44 @@ bool IsProgramOption(const CLI::App& app, const std::string& token, bool afterCo
 
 }  // namespace
 
+CommandWord FindCommandWord(const CLI::App& app, const std::vector<std::string>& arguments) {
+    CommandWord found{CommandPresence::Missing, ""};
+    for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+        const std::string& token = arguments[i];
+        if (IsOptionToken(token)) {
+            i += TakesNextToken(app, token) ? 1 : 0;
+        } else if (IsCommand(app, token)) {
+            return {CommandPresence::Found, token};
+        } else if (found.presence == CommandPresence::Missing) {
+            found = {CommandPresence::Unknown, token};
+        }
+    }
+    return found;
+}
+
+std::string CommandList(const CLI::App& app) {
+    std::string list;
+    for (const CLI::App* command :
+         app.get_subcommands([](const CLI::App* sub) { return !sub->get_name().empty(); })) {
+        list += (list.empty() ? "" : ", ") + command->get_name();
+    }
+    return list;
+}
+
+std::string LanguageArgument(const std::vector<std::string>& arguments) {
+    constexpr std::string_view kOption = "--lang";
+    std::string language;
+    for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+        const std::string& token = arguments[i];
+        if (token == kOption && i + 1 < arguments.size()) {
+            language = arguments[++i];
+        } else if (token.starts_with(std::string(kOption) + "=")) {
+            language = token.substr(kOption.size() + 1);
+        }
+    }
+    return language;
+}
+
 std::vector<std::string> CommandOrder(const CLI::App& app,
                                       const std::vector<std::string>& arguments) {
     std::vector<std::string> program;

@@ -16,4 +16,18 @@ namespace pellam {
 std::vector<std::string> CommandOrder(const CLI::App& app,
                                       const std::vector<std::string>& arguments);
 
+// Whether a word names a command; when none does, the first word that is neither an option nor
+// an option's value stands where the command belongs (Unknown), or there is none (Missing).
+enum class CommandPresence { Found, Missing, Unknown };
+struct CommandWord {
+    CommandPresence presence;
+    std::string word;  // the unknown word
+};
+CommandWord FindCommandWord(const CLI::App& app, const std::vector<std::string>& arguments);
+
+// "list, chips, read, ..." in the order the commands were added.
+std::string CommandList(const CLI::App& app);
+// The value of the last --lang among `arguments`, before the parser has checked it.
+std::string LanguageArgument(const std::vector<std::string>& arguments);
+
 }  // namespace pellam

@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "chips/special_functions.h"
+#include "cli_texts.h"
 #include "dialogs/address_range.h"
 #include "dialogs/modify.h"
 #include "hex_argument.h"
@@ -131,12 +132,12 @@ FunctionResult RunStatus(const FunctionRun& run) {
         return result;
     }
     if (status & kStatusBusyBit) {
-        run.console.ShowMessage("the status register was not written: the chip is still busy");
+        run.console.ShowMessage(Say(TextId::StatusStillBusy));
         result.code = kExitChipFailed;
     } else if ((status & request.statusMask) != request.statusBits) {
-        run.console.ShowMessage("the status register was not written: it reads back " +
-                                HexText(status, 2) + " where " + HexText(request.statusBits, 2) +
-                                " was asked in bits " + HexText(request.statusMask, 2));
+        run.console.ShowMessage(Say(
+            TextId::StatusNotTaken,
+            {HexText(status, 2), HexText(request.statusBits, 2), HexText(request.statusMask, 2)}));
         result.code = kExitChipFailed;
     }
     return result;
@@ -186,18 +187,17 @@ FunctionResult RunBlank(const FunctionRun& run, DataBuffer& image) {
 
 bool CheckStatusArguments(const CliOptions& options, FunctionRequest& request, std::string& error) {
     if (ChipFamilyOf(request.chipRow) != ChipFamily::Spi8) {
-        error = "the " + ChipName(request.chipRow) + " has no status register (SPI chips only)";
+        error = Say(TextId::NoStatusRegister, {ChipName(request.chipRow)});
         return false;
     }
     if (options.setValue) {
         const std::optional<std::int32_t> value = ParseHexArgument(*options.setValue);
         if (!value || *value < 0 || *value > 0xFF) {
-            error = "--set takes one hexadecimal byte, such as 8C";
+            error = Say(TextId::StatusSetNotByte);
             return false;
         }
         if (*value & ~kWritableStatusBits) {
-            error =
-                "only SRWD (80), BP1 (08) and BP0 (04) can be written, not " + HexText(*value, 2);
+            error = Say(TextId::StatusBitsNotWritable, {HexText(*value, 2)});
             return false;
         }
         request.statusBits = static_cast<std::uint8_t>(*value);
@@ -219,7 +219,7 @@ bool CheckModifyArguments(const CliOptions& options, const MessageTexts& texts,
                           FunctionRequest& request, std::string& error) {
     const std::optional<std::int32_t> address = ParseHexArgument(options.address);
     if (!address) {
-        error = "--address takes a hexadecimal number, such as 1F or 0x1F";
+        error = Say(TextId::AddressNotHexadecimal);
         return false;
     }
     if (const int refusal = AddressRefusal(*address, request.chipRow); refusal != 0) {
@@ -231,8 +231,8 @@ bool CheckModifyArguments(const CliOptions& options, const MessageTexts& texts,
         const int digits = ValueDigits(request.chipRow);
         const std::optional<std::int32_t> value = ParseHexArgument(*options.setValue);
         if (!value || *value < 0 || *value >= (1 << (4 * digits))) {
-            error = "--set takes a hexadecimal value of at most " + std::to_string(digits) +
-                    " digits for the " + ChipName(request.chipRow);
+            error = Say(TextId::ModifyValueTooLong,
+                        {std::to_string(digits), ChipName(request.chipRow)});
             return false;
         }
         request.value = *value;
@@ -270,8 +270,7 @@ bool CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts
         case CliCommand::Erase:
         case CliCommand::Id:
             if (!ChipAt(request.chipRow).hasEraseAndIdentifier) {
-                error = "the " + ChipName(request.chipRow) +
-                        " has no erase and no identifier (25C512 and 25C1024 only)";
+                error = Say(TextId::NoEraseNoIdentifier, {ChipName(request.chipRow)});
                 return false;
             }
             request.sector = options.eraseAll || !options.sector ? -1 : *options.sector - 1;

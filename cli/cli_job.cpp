@@ -30,22 +30,6 @@ bool WritesImage(CliCommand command) {
     return command == CliCommand::Write || command == CliCommand::Program;
 }
 
-const char* OutcomeWord(CommandOutcome outcome) {
-    switch (outcome) {
-        case CommandOutcome::Done:
-            return "ok";
-        case CommandOutcome::NotConnected:
-            return "programmer not found or not powered";
-        case CommandOutcome::Cancelled:
-            return "interrupted";
-        case CommandOutcome::Failed:
-            return "chip operation failed";
-        case CommandOutcome::Differences:
-            return "differences found";
-    }
-    return "";
-}
-
 void PrintOutput(const UnitJob& unit, const std::string& output) {
     consolePrinter().line(stdout, unit.label.empty() ? output : unit.label + ": " + output);
 }
@@ -54,24 +38,28 @@ void PrintUnitError(const UnitJob& unit, const std::string& text) {
     PrintError(unit.label.empty() ? text : unit.label + ": " + text);
 }
 
-const char* ExitWord(ExitCode code) {
+TextId ExitWord(ExitCode code) {
     switch (code) {
         case kExitSuccess:
-            return "ok";
+            return TextId::ResultOk;
         case kExitDifferences:
-            return "differences found";
+            return TextId::ResultDifferences;
         case kExitUsage:
-            return "refused";
+            return TextId::ResultRefused;
         case kExitNoProgrammer:
-            return OutcomeWord(CommandOutcome::NotConnected);
+            return TextId::ResultNoProgrammer;
         case kExitFileError:
-            return "file error";
+            return TextId::ResultFileError;
         case kExitChipFailed:
-            return OutcomeWord(CommandOutcome::Failed);
+            return TextId::ResultChipFailed;
         case kExitInterrupted:
-            return OutcomeWord(CommandOutcome::Cancelled);
+            return TextId::ResultInterrupted;
     }
-    return "";
+    return TextId::ResultChipFailed;
+}
+
+std::string ResultText(const MessageTexts& texts, const UnitReport& report) {
+    return texts.text(report.result, {report.resultDetail});
 }
 
 std::string ModelName(const DeviceList& programmers, int index) {

@@ -69,11 +69,12 @@ struct UnitJob {
 // What one unit's command came to, for the log, the figures and the gang's table.
 struct UnitReport {
     ExitCode code = kExitSuccess;
-    std::string result;
+    TextId result = TextId::ResultOk;
     std::optional<int> pagesWritten;
     std::optional<std::uint32_t> imageCrc;
     std::optional<UnitFigures> figures;
     std::unique_ptr<DataBuffer> readImage;  // a read that finished, until its file is written
+    std::string resultDetail;               // what the result text names, if anything
 };
 
 void PrintError(const std::string& text);
@@ -94,8 +95,8 @@ std::string ModelName(const DeviceList& programmers, int index);
 // The modelled time of the unit's command, on the simulated bench only.
 std::optional<double> WireMilliseconds(const UnitReport& report);
 
-// The result words of the units' lines and of the log.
-const char* OutcomeWord(CommandOutcome outcome);
-const char* ExitWord(ExitCode code);
+// The result words of the units' lines and, in English, of the log.
+TextId ExitWord(ExitCode code);
+std::string ResultText(const MessageTexts& texts, const UnitReport& report);
 
 }  // namespace pellam

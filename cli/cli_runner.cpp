@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.h"
 #include "chip_functions.h"
 #include "cli_job.h"
+#include "cli_texts.h"
 #include "console_interface.h"
 #include "data/file_io.h"
 #include "dialogs/address_range.h"
@@ -41,9 +42,9 @@ Result<int> VoltageRowFor(const std::optional<std::string>& voltage) {
         if (*voltage == volts || *voltage == volts + "V") {
             return static_cast<int>(row);
         }
-        choices += (row == 0 ? "" : row + 1 == kSupplyVoltages.size() ? " or " : ", ") + volts;
+        choices += (row == 0 ? "" : ", ") + volts;
     }
-    return Fail("unknown voltage " + *voltage + " (choose " + choices + ")");
+    return Fail(Say(TextId::UnknownVoltage, {*voltage, choices}));
 }
 
 // An empty list is said on the error stream and in the exit code, so a script sees it too.
@@ -119,8 +120,7 @@ ExitCode ReserveSerials(Job& job, int units) {
         if (kept) {
             plan.first = *kept;
         } else if (!job.options.serialStart) {
-            PrintError("the serial file " + file +
-                       " does not exist yet: give the first number with --serial");
+            PrintError(Say(TextId::SerialFileMissing, {file}));
             return kExitUsage;
         }
     }
@@ -144,11 +144,20 @@ bool OutputFilesUsable(const CliOptions& options, std::string& error) {
         {"--trace", &options.traceFile}};
     for (const auto& [option, name] : files) {
         if (!name->empty() && ExistsButIsNotARegularFile(*name)) {
-            error = std::string(option) + " " + *name + ": is not a regular file";
+            error = Say(TextId::NotRegularFile, {option, *name});
             return false;
         }
     }
     return true;
+}
+
+// What failed, as the window says it, then the details as they came: the bench is tried alone to
+// tell its failure from the trace file's.
+std::string HostOpenFailure(const CliOptions& options, const std::string& detail) {
+    HostDriver bench;
+    std::string ignored;
+    const bool benchOpens = bench.Open(options.benchFile, "", ignored);
+    return Say(benchOpens ? TextId::TraceCannotWrite : TextId::BenchCannotOpen) + "\n" + detail;
 }
 
 // The log opened and the serial numbers reserved; anything but success stops the command before
@@ -172,7 +181,7 @@ std::optional<std::uint64_t> SerialAt(const Job& job, std::size_t position) {
 // A number given to a unit that failed stays unused: said here and kept in the log.
 void ReportUnusedSerial(const UnitJob& unit, const UnitReport& report) {
     if (unit.serial && report.code != kExitSuccess) {
-        PrintUnitError(unit, "serial number " + std::to_string(*unit.serial) + " is left unused");
+        PrintUnitError(unit, Say(TextId::SerialLeftUnused, {std::to_string(*unit.serial)}));
     }
 }
 
@@ -267,7 +276,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         FinishUnit(job, log, programmers, unitJobs[i], interrupted, reports[i]);
         ReportUnusedSerial(unitJobs[i], reports[i]);
-        rows.push_back({unitJobs[i].name, reports[i].result, unitJobs[i].serial,
+        rows.push_back({unitJobs[i].name, ResultText(CliTexts(), reports[i]), unitJobs[i].serial,
                         reports[i].pagesWritten, WireMilliseconds(reports[i])});
         worst = std::max(worst, reports[i].code);
     }
@@ -286,7 +295,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     std::string error;
     int chipRow = FindChipRow(options.chip);
     if (chipRow < 0) {
-        PrintError("unknown chip type " + options.chip + " (see: pellam-cli chips)");
+        PrintError(Say(TextId::UnknownChip, {options.chip}));
         return kExitUsage;
     }
     if (options.command == CliCommand::Convert) {
@@ -306,7 +315,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
             options.length ? ParseHexArgument(*options.length)
                            : std::optional<std::int32_t>(size - start.value_or(0));
         if (!start || !length) {
-            PrintError("--start and --length take hexadecimal numbers, such as 100 or 0x100");
+            PrintError(Say(TextId::RangeNotHexadecimal));
             return kExitUsage;
         }
         RangeVerdict verdict = CheckRange(*start, *length, chipRow, true);
@@ -338,7 +347,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     }
     HostDriver host;
     if (!host.Open(options.benchFile, options.traceFile, error)) {
-        PrintError(error);
+        PrintError(HostOpenFailure(options, error));
         return kExitFileError;
     }
     if (options.command == CliCommand::List) {
@@ -351,7 +360,8 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
 }  // namespace
 
 int RunCli(const CliOptions& options) {
-    const MessageTexts texts(options.language == "ja");
+    UseJapanese(options.language == "ja");
+    const MessageTexts& texts = CliTexts();
     const int code = RunCommandOf(options, texts);
     // Whatever the command had reached, Ctrl-C ends the run and says so once.
     if (gInterrupted || code == kExitInterrupted) {

@@ -9,6 +9,8 @@
 
 #include "base/result.h"
 
+#include "cli_texts.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -97,9 +99,9 @@ bool FileLock::LockPath(const std::string& path, std::string& error) {
                         S_ISREG(status.st_mode) && LockDescriptor(descriptor);
     if (!locked) {
         const int reason = errno;
-        error = "cannot lock " + path + ": " +
-                (descriptor >= 0 && !S_ISREG(status.st_mode) ? std::string("not a regular file")
-                                                             : SystemError(reason).reason);
+        error = Say(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
+                                                   ? Say(TextId::LockNotRegularFile)
+                                                   : SystemError(reason).reason});
         if (descriptor >= 0) {
             close(descriptor);
         }

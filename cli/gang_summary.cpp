@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "cli_texts.h"
+
 namespace pellam {
 namespace {
 
@@ -27,7 +29,9 @@ std::string MillisecondsCell(const std::optional<double>& milliseconds) {
 }  // namespace
 
 std::string GangSummaryTable(const std::vector<UnitSummary>& units) {
-    std::vector<Row> rows{{"unit", "result", "serial", "pages_written", "wire_ms"}};
+    std::vector<Row> rows{{Say(TextId::ColumnUnit), Say(TextId::ColumnResult),
+                           Say(TextId::ColumnSerial), Say(TextId::ColumnPagesWritten),
+                           Say(TextId::ColumnWireTime)}};
     for (const UnitSummary& unit : units) {
         rows.push_back({unit.unit, unit.result, CellText(unit.serial), CellText(unit.pagesWritten),
                         MillisecondsCell(unit.wireMilliseconds)});
@@ -35,7 +39,7 @@ std::string GangSummaryTable(const std::vector<UnitSummary>& units) {
     std::array<std::size_t, kColumns> widths{};
     for (const Row& row : rows) {
         for (std::size_t column = 0; column < kColumns; ++column) {
-            widths[column] = std::max(widths[column], row[column].size());
+            widths[column] = std::max(widths[column], TerminalWidth(row[column]));
         }
     }
     std::string table;
@@ -44,7 +48,7 @@ std::string GangSummaryTable(const std::vector<UnitSummary>& units) {
         for (std::size_t column = 0; column < kColumns; ++column) {
             line += row[column];
             if (column + 1 < kColumns) {
-                line += std::string(widths[column] - row[column].size() + 2, ' ');
+                line += std::string(widths[column] - TerminalWidth(row[column]) + 2, ' ');
             }
         }
         table += (table.empty() ? "" : "\n") + line;

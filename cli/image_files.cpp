@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.h"
+#include "cli_texts.h"
 #include "data/data_file.h"
 #include "data/file_names.h"
 #include "ui/messages.h"
@@ -12,13 +13,24 @@
 namespace pellam {
 namespace {
 
+// The formats as the open dialog lists them, in the run's language.
+std::string FormatCaptions() {
+    std::string captions;
+    for (const ImageFormat& format : ImageFormats()) {
+        captions += (captions.empty() ? "" : ", ") + std::string(CliTexts().japaneseText()
+                                                                     ? format.openCaption.japanese
+                                                                     : format.openCaption.english);
+    }
+    return captions;
+}
+
 std::string ChipName(int chipRow) {
     return std::string(ChipAt(chipRow).name);
 }
 
 std::string TooLarge(const std::string& name, int chipRow) {
-    return name + " holds data beyond the " + std::to_string(ChipAt(chipRow).size) +
-           " bytes of the " + ChipName(chipRow) + "; choose the chip type with --chip";
+    return Say(TextId::FileBeyondChip,
+               {name, std::to_string(ChipAt(chipRow).size), ChipName(chipRow)});
 }
 
 std::string FileNamePart(const std::string& unitName) {
@@ -41,8 +53,7 @@ Result<void> FormatAgrees(const CliOptions& options) {
     if (options.format.empty() || FormatNamed(options.format) == &FormatOfName(name)) {
         return {};
     }
-    return Fail("--format " + options.format + " does not match " + name +
-                ": the extension gives the format (" + ExtensionsText() + ")");
+    return Fail(Say(TextId::FormatMismatch, {options.format, name, FormatCaptions()}));
 }
 
 // Data beyond the chip is refused rather than dropped: a conversion would lose it, and a write
@@ -57,8 +68,8 @@ Result<void> LoadImage(const std::string& name, int chipRow, const MessageTexts&
         case LoadResult::Failed:
             return Fail(texts.MessageText(kFileReadError) + " " + name);
         case LoadResult::NoData:
-            return Fail(texts.MessageText(kFileReadError) + " " + name +
-                        "\nThe file holds no data.");
+            return Fail(texts.MessageText(kFileReadError) + " " + name + "\n" +
+                        Say(TextId::FileHoldsNoData));
         case LoadResult::BeyondRange:
         case LoadResult::ExcessLeftOut:
             break;

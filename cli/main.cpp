@@ -1,6 +1,7 @@
 // pellam-cli: read, write, verify and program serial EEPROMs from a terminal.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -12,6 +13,7 @@
 #include "argument_order.h"
 #include "cli_options.h"
 #include "cli_runner.h"
+#include "cli_texts.h"
 #include "console_interface.h"
 #include "data/data_file.h"
 #include "exit_codes.h"
@@ -155,6 +157,12 @@ void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
     AddRangeOptions(*blank, options);
 }
 
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument == "-h" || argument == "--help";
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,12 +203,28 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     AddFormatOption(*convert, options);
 
-    std::vector<std::string> arguments =
-        pellam::CommandOrder(app, std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> given(argv + 1, argv + argc);
+    // The parser speaks English only: what it would say of a command is said here instead, and
+    // its own messages follow a sentence in the run's language.
+    pellam::UseJapanese(pellam::LanguageArgument(given) == "ja");
+    const pellam::CommandWord command = pellam::FindCommandWord(app, given);
+    if (command.presence != pellam::CommandPresence::Found && !AsksForHelp(given)) {
+        const std::string text =
+            command.presence == pellam::CommandPresence::Unknown
+                ? pellam::Say(pellam::TextId::UnknownCommand,
+                              {command.word, pellam::CommandList(app)})
+                : pellam::Say(pellam::TextId::NoCommand, {pellam::CommandList(app)});
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return pellam::kExitUsage;
+    }
+    std::vector<std::string> arguments = pellam::CommandOrder(app, given);
     std::reverse(arguments.begin(), arguments.end());  // the parser takes them last first
     try {
         app.parse(arguments);
     } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() != 0 && pellam::CliTexts().japaneseText()) {
+            std::fprintf(stderr, "%s\n", pellam::Say(pellam::TextId::CommandLineRefused).c_str());
+        }
         int code = app.exit(error);
         return code == 0 ? pellam::kExitSuccess : pellam::kExitUsage;
     }

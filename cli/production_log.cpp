@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "base/result.h"
+#include "cli_texts.h"
 #include "file_lock.h"
 
 #ifdef _WIN32
@@ -113,17 +114,17 @@ bool ProductionLog::Open(const std::string& path, std::string& error) {
     descriptor_ = open(path.c_str(), PELLAM_LOG_OPEN_FLAGS, 0644);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
-        error = "cannot write the log " + path + ": " + SystemError(errno).reason;
+        error = Say(TextId::LogCannotWrite, {path, SystemError(errno).reason});
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
-        error = "the log " + path + " is not a regular file";
+        error = Say(TextId::LogNotRegularFile, {path});
         return false;
     }
     // Runs that start at once take turns, so only the first of them finds the file empty.
     FileLock lock;
     if (!lock.Lock(descriptor_) || fstat(descriptor_, &status) != 0) {
-        error = "cannot lock the log " + path + ": " + SystemError(errno).reason;
+        error = Say(TextId::LogCannotLock, {path, SystemError(errno).reason});
         return false;
     }
     return status.st_size > 0 || WriteWhole(kHeader, error);
@@ -138,8 +139,8 @@ bool ProductionLog::WriteWhole(const std::string& text, std::string& error) {
     if (written == static_cast<ssize_t>(text.size())) {
         return true;
     }
-    error = "cannot write the log " + path_ + ": " +
-            (written < 0 ? SystemError(errno).reason : "the disk took only part of a line");
+    error = Say(TextId::LogCannotWrite, {path_, written < 0 ? SystemError(errno).reason
+                                                            : Say(TextId::LogLinePartlyWritten)});
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/result.h"
+#include "cli_texts.h"
 #include "data/file_io.h"
 #include "data/file_names.h"
 #include "hex_argument.h"
@@ -145,7 +146,7 @@ std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string
     }
     const std::optional<std::string> contents = ReadFileContents(path, 64);
     if (!contents) {
-        error = "cannot read the serial file " + path + ": " + SystemError(errno).reason;
+        error = Say(TextId::SerialFileUnreadable, {path, SystemError(errno).reason});
         return std::nullopt;
     }
     std::string_view text = *contents;
@@ -154,7 +155,7 @@ std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string
     }
     const std::optional<std::uint64_t> number = ParseDecimal(text);
     if (!number) {
-        error = "the serial file " + path + " holds no decimal number";
+        error = Say(TextId::SerialFileNotNumber, {path});
     }
     return number;
 }
@@ -162,7 +163,7 @@ std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string
 bool WriteSerialFile(const std::string& path, std::uint64_t next, std::string& error) {
     const Result<void> written = WriteFileAtomically(path, std::to_string(next) + "\n");
     if (!written) {
-        error = "cannot write the serial file " + path + ": " + written.error().reason;
+        error = Say(TextId::SerialFileUnwritable, {path, written.error().reason});
     }
     return written.ok();
 }
@@ -172,7 +173,7 @@ std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int star
     error.clear();
     if (!options.serialStart && options.serialFile.empty()) {
         if (options.serialAt) {
-            error = "--serial-at needs --serial or --serial-file";
+            error = Say(TextId::SerialAtWithoutSerial);
         }
         return std::nullopt;
     }
@@ -184,17 +185,16 @@ std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int star
     const std::int64_t address =
         options.serialAt ? ParseHexArgument(*options.serialAt).value_or(-1) : -1;
     if (!format) {
-        error = "unknown serial format " + options.serialFormat +
-                " (choose le16, be16, le32, be32, bcd:N or ascii:N, N from 1 to 20)";
+        error = Say(TextId::SerialFormatUnknown, {options.serialFormat});
     } else if (!first || !step || *step == 0) {
-        error = "--serial and --serial-step take decimal numbers, the step at least 1";
+        error = Say(TextId::SerialNotDecimal);
     } else if (address < 0) {
-        error = "--serial-at takes the hexadecimal address of the serial field";
+        error = Say(TextId::SerialAtNotHexadecimal);
     } else if (address < start || address + format->bytes > std::int64_t{start} + length) {
         char range[64];
         std::snprintf(range, sizeof range, "%X-%X", start, start + length - 1);
-        error = "the serial field (" + std::to_string(format->bytes) + " bytes at " +
-                *options.serialAt + ") does not lie inside " + range;
+        error = Say(TextId::SerialFieldOutside,
+                    {std::to_string(format->bytes), *options.serialAt, range});
     } else {
         return SerialPlan{*format, static_cast<int>(address), *first, *step};
     }
@@ -208,8 +208,9 @@ bool SerialsFit(const SerialPlan& plan, int units, std::string& error) {
     if (!overflows && SerialFits(plan.format, last)) {
         return true;
     }
-    error = "serial number " + (overflows ? std::string("beyond 64 bits") : std::to_string(last)) +
-            " does not fit the format " + SerialFormatName(plan.format);
+    error = Say(TextId::SerialDoesNotFit,
+                {overflows ? Say(TextId::SerialBeyond64Bits) : std::to_string(last),
+                 SerialFormatName(plan.format)});
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli_texts.h"
+
 namespace pellam {
 namespace {
 
@@ -63,7 +65,7 @@ ExitCode ChooseUnits(const std::string& programmer, const DeviceList& programmer
             units.push_back(std::stoi(programmer));
             return kExitSuccess;
         }
-        error = "programmer " + programmer + " is not attached (see: pellam-cli list)";
+        error = Say(TextId::ProgrammerNotAttached, {programmer});
         return kExitNoProgrammer;
     }
     const std::string name =
@@ -81,11 +83,10 @@ ExitCode ChooseUnits(const std::string& programmer, const DeviceList& programmer
         return kExitSuccess;
     }
     if (found.empty()) {
-        error = "programmer " + name + " is not attached (see: pellam-cli list)";
+        error = Say(TextId::ProgrammerNotAttached, {name});
         return kExitNoProgrammer;
     }
-    error = std::to_string(found.size()) + " programmers are named " + name +
-            ": choose one by its index with -p (see: pellam-cli list)";
+    error = Say(TextId::ProgrammersShareName, {std::to_string(found.size()), name});
     return kExitUsage;
 }
 

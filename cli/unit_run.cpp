@@ -14,6 +14,7 @@
 #include "chips/changed_only_write.h"
 #include "chips/device_session.h"
 #include "chips/protection_hint.h"
+#include "cli_texts.h"
 #include "console_interface.h"
 #include "image_files.h"
 
@@ -61,7 +62,7 @@ UnitReport RunFunctionOnUnit(DeviceSession& session, ConsoleInterface& console,
     if (!result.output.empty()) {
         PrintOutput(unit, result.output);
     }
-    return {result.code, ExitWord(result.code), {}, {}, {}, {}};
+    return {result.code, ExitWord(result.code), {}, {}, {}, {}, {}};
 }
 
 // The serial number in the unit's own copy of the image, never in the one all units share.
@@ -75,12 +76,12 @@ void PatchSerial(const Job& job, const UnitJob& unit, DataBuffer& buffer) {
 // Which part of the range the chip's block protection covers, and how to lift it.
 void PrintProtectionHint(const Job& job, const UnitJob& unit, std::uint8_t status) {
     const std::string text =
-        BlockProtectionText(job.chipRow, status, RangeStart(job), RangeLength(job));
+        BlockProtectionText(CliTexts(), job.chipRow, status, RangeStart(job), RangeLength(job));
     if (!text.empty()) {
         const std::string_view chip = ChipAt(job.chipRow).name;
-        PrintUnitError(unit, text + " Lift it with: pellam-cli status --set 0 -c " +
-                                 std::string(chip.substr(0, chip.find('('))) + " -p " +
-                                 unit.selector);
+        PrintUnitError(unit, text + " " +
+                                 Say(TextId::ProtectionLiftCommand,
+                                     {std::string(chip.substr(0, chip.find('('))), unit.selector}));
     }
 }
 
@@ -96,14 +97,14 @@ void HintAtBlockProtection(DeviceSession& session, const Job& job, const UnitJob
 // Only pages whose write went through are counted, so a failed run says how far it got.
 void PrintChangedCounts(const Job& job, const UnitJob& unit, const ChangedUnits& changed,
                         CommandOutcome outcome) {
-    const char* what = IsThreeWire(ChipFamilyOf(job.chipRow)) ? "words" : "pages";
-    const std::string written = std::to_string(changed.written) + " ";
+    const bool words = IsThreeWire(ChipFamilyOf(job.chipRow));
+    const std::string written = std::to_string(changed.written);
     if (outcome == CommandOutcome::Done || outcome == CommandOutcome::Differences) {
-        PrintOutput(unit, written + what + " written, " + std::to_string(changed.unchanged) +
-                              " already right");
+        PrintOutput(unit, Say(words ? TextId::ChangedWordsWritten : TextId::ChangedPagesWritten,
+                              {written, std::to_string(changed.unchanged)}));
     } else {
-        PrintUnitError(unit, written + "of " + std::to_string(changed.changed) + " changed " +
-                                 what + " written before the command stopped");
+        PrintUnitError(unit, Say(words ? TextId::ChangedWordsStopped : TextId::ChangedPagesStopped,
+                                 {written, std::to_string(changed.changed)}));
     }
 }
 
@@ -113,9 +114,9 @@ UnitReport RunImageCommandOnUnit(DeviceSession& session, ConsoleInterface& conso
     ChangedUnits changed;
     const CommandOutcome outcome = RunCommand(session, job, buffer, changed);
     if (console.differences() > 0) {
-        PrintUnitError(unit, std::to_string(console.differences()) + " difference(s)");
+        PrintUnitError(unit, Say(TextId::Differences, {std::to_string(console.differences())}));
     }
-    UnitReport report{ExitCodeFor(outcome), OutcomeWord(outcome), {}, {}, {}, {}};
+    UnitReport report{ExitCodeFor(outcome), ExitWord(ExitCodeFor(outcome)), {}, {}, {}, {}, {}};
     if (outcome == CommandOutcome::Differences && WritesImage(command)) {
         HintAtBlockProtection(session, job, unit);
     }
@@ -152,7 +153,7 @@ void LogUnit(const Job& job, ProductionLog& log, const DeviceList& programmers, 
                  command == CliCommand::Read ? unit.outputFile : job.options.file,
                  report.imageCrc,
                  unit.serial,
-                 report.result,
+                 ResultText(MessageTexts(false), report),  // the log's words stay English
                  report.code,
                  report.pagesWritten,
                  WireMilliseconds(report)};
@@ -207,7 +208,8 @@ UnitReport runUnit(HostDriver& host, const DeviceList& programmers, const Job& j
         PrintUnitError(unit, job.texts.MessageText(kFileWriteError) + " " + error);
         if (report.code <= kExitFileError) {  // a chip that failed as well says that first
             report.code = kExitFileError;
-            report.result = "chip image not saved: " + error;
+            report.result = TextId::ResultImageNotSaved;
+            report.resultDetail = error;
         }
     }
     const std::optional<UnitFigures> after = host.FiguresOf(path);
@@ -262,12 +264,13 @@ UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, const Job&
 
 UnitReport failedUnit(const UnitJob& unit, const std::exception_ptr& failure) noexcept {
     UnitReport report;
+    report.result = TextId::ResultRunBrokeOff;
     const char* reason = failureReason(failure, report.code);
     try {
-        report.result = std::string("failed: ") + reason;
-        PrintUnitError(unit, report.result);
+        report.resultDetail = reason;
+        PrintUnitError(unit, ResultText(CliTexts(), report));
     } catch (...) {
-        report.result = "failed";  // too short to need memory
+        report.resultDetail.clear();  // the result word alone needs no memory
     }
     return report;
 }
@@ -290,7 +293,7 @@ void FinishUnit(const Job& job, ProductionLog& log, const DeviceList& programmer
         LogUnit(job, log, programmers, unit, report);
     }
     if (!unit.label.empty()) {
-        PrintOutput(unit, report.result);
+        PrintOutput(unit, ResultText(CliTexts(), report));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "StatusFrm.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -234,9 +233,8 @@ void TStatusForm::ShowStatusBits(std::uint8_t status) {
 }
 
 void TStatusForm::SetStatusLine(const std::string& text) {
-    // The texts of the special functions come in Japanese, as their source texts; the device
-    // identifier is the same in every language and has no translation.
-    StatusBar1->showMessage(QCoreApplication::translate("SpecialFunctions", text.c_str()));
+    // The core gives the texts in the window's language.
+    StatusBar1->showMessage(QString::fromStdString(text));
     StatusBar1->repaint();
 }
 

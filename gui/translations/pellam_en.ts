@@ -9,45 +9,6 @@
     </message>
 </context>
 <context>
-    <name>SpecialFunctions</name>
-    <message>
-        <source>デバイスの電源が入りません。</source>
-        <translation>The device gets no power.</translation>
-    </message>
-    <message>
-        <source>セクタ消去中。しばらくお待ちください。</source>
-        <translation>Erasing the sector. Please wait.</translation>
-    </message>
-    <message>
-        <source>セクタ消去完了</source>
-        <translation>Sector erased</translation>
-    </message>
-    <message>
-        <source>セクタ消去が完了しません。</source>
-        <translation>The sector erase did not finish.</translation>
-    </message>
-    <message>
-        <source>チップ消去中。しばらくお待ちください。</source>
-        <translation>Erasing the chip. Please wait.</translation>
-    </message>
-    <message>
-        <source>チップ消去完了</source>
-        <translation>Chip erased</translation>
-    </message>
-    <message>
-        <source>チップ消去が完了しません。</source>
-        <translation>The chip erase did not finish.</translation>
-    </message>
-    <message>
-        <source>ブロックプロテクトされているため消去できません。</source>
-        <translation>Block protection prevents the erase.</translation>
-    </message>
-    <message>
-        <source>このチップにそのセクタはありません。</source>
-        <translation>This chip has no such sector.</translation>
-    </message>
-</context>
-<context>
     <name>StartupDriver</name>
     <message>
         <source>コマンドラインの指定を無視しました。</source>

@@ -56,6 +56,7 @@ public:
 
     // True while a device command runs; front ends ignore input that could disturb it.
     bool IsRunning() const { return running_; }
+    const MessageTexts& texts() const { return texts_; }
 
 private:
     class Guard;

@@ -17,17 +17,19 @@ std::optional<std::uint8_t> StatusAfterFailure(DeviceCommands& commands, Connect
     return status;
 }
 
-std::string BlockProtectionText(int row, std::uint8_t status, int start, int length) {
+std::string BlockProtectionText(const MessageTexts& texts, int row, std::uint8_t status, int start,
+                                int length) {
     const int size = ChipAt(row).size;
     const int protectedFrom = ProtectedFrom(size, status);
     if (protectedFrom >= start + length) {
         return {};
     }
     const int bits = (status >> 2) & 0x03;
-    char text[96];
-    std::snprintf(text, sizeof text, "Block protection (BP1 BP0 = %d%d) covers %X-%X of the chip.",
-                  bits >> 1, bits & 1, protectedFrom, size - 1);
-    return text;
+    char range[2][16];
+    std::snprintf(range[0], sizeof range[0], "%X", protectedFrom);
+    std::snprintf(range[1], sizeof range[1], "%X", size - 1);
+    return texts.text(TextId::BlockProtection,
+                      {std::to_string(bits >> 1), std::to_string(bits & 1), range[0], range[1]});
 }
 
 }  // namespace pellam

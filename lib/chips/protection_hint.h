@@ -8,6 +8,7 @@
 
 #include "chips/device_commands.h"
 #include "link/connection.h"
+#include "ui/messages.h"
 
 namespace pellam {
 
@@ -16,8 +17,9 @@ namespace pellam {
 std::optional<std::uint8_t> StatusAfterFailure(DeviceCommands& commands, Connection& connection,
                                                int row);
 
-// "Block protection (BP1 BP0 = 01) covers 18000-1FFFF of the chip." when the protected part of
+// "Block protection (BP1 BP0 = 01) keeps writes out of 18000-1FFFF." when the protected part of
 // the chip type meets [start, start + length); empty when it does not.
-std::string BlockProtectionText(int row, std::uint8_t status, int start, int length);
+std::string BlockProtectionText(const MessageTexts& texts, int row, std::uint8_t status, int start,
+                                int length);
 
 }  // namespace pellam

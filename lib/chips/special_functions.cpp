@@ -15,25 +15,10 @@ constexpr std::uint8_t kSectorEraseInstruction = 0x52;
 constexpr std::uint8_t kChipEraseInstruction = 0x62;
 constexpr int kSectorShift = 15;
 
-// Marks a text of the dialog's own: it is not one of the message tables, and the window shows it
-// through its translation under `context`. The translation tools look for this mark.
-constexpr const char* DialogText(const char* /*context*/, const char* text) {
-    return text;
-}
-
-constexpr const char* kNoSupply = DialogText("SpecialFunctions", "デバイスの電源が入りません。");
-constexpr SpecialFunctions::EraseTexts kSectorTexts{
-    DialogText("SpecialFunctions", "セクタ消去中。しばらくお待ちください。"),
-    DialogText("SpecialFunctions", "セクタ消去完了"),
-    DialogText("SpecialFunctions", "セクタ消去が完了しません。")};
-constexpr SpecialFunctions::EraseTexts kChipTexts{
-    DialogText("SpecialFunctions", "チップ消去中。しばらくお待ちください。"),
-    DialogText("SpecialFunctions", "チップ消去完了"),
-    DialogText("SpecialFunctions", "チップ消去が完了しません。")};
-constexpr const char* kProtected =
-    DialogText("SpecialFunctions", "ブロックプロテクトされているため消去できません。");
-constexpr const char* kNoSuchSector =
-    DialogText("SpecialFunctions", "このチップにそのセクタはありません。");
+constexpr SpecialFunctions::EraseTexts kSectorTexts{TextId::SectorErasing, TextId::SectorErased,
+                                                    TextId::SectorEraseUnfinished};
+constexpr SpecialFunctions::EraseTexts kChipTexts{TextId::ChipErasing, TextId::ChipErased,
+                                                  TextId::ChipEraseUnfinished};
 
 }  // namespace
 
@@ -112,6 +97,10 @@ SpecialFunctions::SpecialFunctions(Connection& connection, DeviceCommands& comma
       clock_(clock),
       view_(view) {}
 
+void SpecialFunctions::SetStatusLine(TextId text) {
+    view_.SetStatusLine(commands_.texts().text(text));
+}
+
 bool SpecialFunctions::ReadHeldStatus() {
     const std::optional<std::uint8_t> status = ReadStatusRegister(connection_.bus());
     if (!status) {
@@ -164,7 +153,7 @@ SpecialOutcome SpecialFunctions::EraseSector(int sector) {
     }
     // Address bits beyond the chip are not decoded: a sector past its end would erase another.
     if (sector < 0 || sector >= SectorCount(row)) {
-        view_.SetStatusLine(kNoSuchSector);
+        SetStatusLine(TextId::NoSuchSector);
         return SpecialOutcome::NoErase;
     }
     const std::uint32_t address = SectorAddress(sector);
@@ -199,7 +188,7 @@ SpecialOutcome SpecialFunctions::Erase(int end, const EraseTexts& texts,
     const int size = ChipAt(selection_.ChipRow()).size;
     SpecialOutcome result = SpecialOutcome::Done;
     const CommandOutcome outcome = commands_.RunExchange([&] {
-        view_.SetStatusLine(texts.running);
+        SetStatusLine(texts.running);
         // The chip ignores an erase that touches a protected byte; say so instead of "done".
         if (!ReadHeldStatus()) {
             result = SpecialOutcome::NoAnswer;
@@ -223,16 +212,16 @@ SpecialOutcome SpecialFunctions::Erase(int end, const EraseTexts& texts,
     switch (result) {
         case SpecialOutcome::NotConnected:
         case SpecialOutcome::NoAnswer:
-            view_.SetStatusLine(kNoSupply);
+            SetStatusLine(TextId::NoSupply);
             break;
         case SpecialOutcome::Protected:
-            view_.SetStatusLine(kProtected);
+            SetStatusLine(TextId::EraseProtected);
             break;
         case SpecialOutcome::Unfinished:
-            view_.SetStatusLine(texts.unfinished);
+            SetStatusLine(texts.unfinished);
             break;
         case SpecialOutcome::Done:
-            view_.SetStatusLine(texts.done);
+            SetStatusLine(texts.done);
             break;
         case SpecialOutcome::NoErase:
             break;
@@ -265,7 +254,7 @@ SpecialOutcome SpecialFunctions::ReadIdentifier() {
     const CommandOutcome outcome = commands_.RunExchange(
         [this, &identifier] { identifier = ReadDeviceIdentifier(connection_.bus()); });
     if (outcome != CommandOutcome::Done || !identifier) {
-        view_.SetStatusLine(kNoSupply);
+        SetStatusLine(TextId::NoSupply);
         return outcome != CommandOutcome::Done ? SpecialOutcome::NotConnected
                                                : SpecialOutcome::NoAnswer;
     }

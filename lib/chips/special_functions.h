@@ -12,6 +12,7 @@
 #include "link/bus.h"
 #include "link/clock.h"
 #include "link/connection.h"
+#include "ui/messages.h"
 #include "ui/ports.h"
 
 namespace pellam {
@@ -75,14 +76,16 @@ public:
 
     // The status line texts of one kind of erase.
     struct EraseTexts {
-        const char* running;
-        const char* done;
-        const char* unfinished;
+        TextId running;
+        TextId done;
+        TextId unfinished;
     };
 
 private:
     // False, with HeldStatus and the view unchanged, when the chip did not answer.
     bool ReadHeldStatus();
+    // In the language of the run, as every front end shows it.
+    void SetStatusLine(TextId text);
     SpecialOutcome Erase(int end, const EraseTexts& texts, const std::function<void()>& sendErase);
     bool PollWhileBusy();
 

@@ -64,18 +64,18 @@ std::string Lookup(const std::array<const char*, N>& table, int index) {
 }  // namespace
 
 std::string MessageTexts::MessageText(int index) const {
-    return JapaneseText ? Lookup(kMessagesJapanese, index) : Lookup(kMessagesEnglish, index);
+    return japanese_ ? Lookup(kMessagesJapanese, index) : Lookup(kMessagesEnglish, index);
 }
 
 std::string MessageTexts::StatusText(int index) const {
-    return JapaneseText ? Lookup(kStatusJapanese, index) : Lookup(kStatusEnglish, index);
+    return japanese_ ? Lookup(kStatusJapanese, index) : Lookup(kStatusEnglish, index);
 }
 
 std::string MessageTexts::MismatchText(int address, int bufferByte, int chipByte) const {
     char text[96];
     std::snprintf(text, sizeof text,
-                  JapaneseText ? "アドレス:%05Xh,バッファ:%02Xh,データ:%02Xh"
-                               : "Address:%05Xh,buffer:%02Xh,data:%02Xh",
+                  japanese_ ? "アドレス:%05Xh,バッファ:%02Xh,データ:%02Xh"
+                            : "Address:%05Xh,buffer:%02Xh,data:%02Xh",
                   static_cast<unsigned>(address), static_cast<unsigned>(bufferByte),
                   static_cast<unsigned>(chipByte));
     return text;
@@ -85,9 +85,8 @@ std::string MessageTexts::ExcessLeftOutText(int loadedBytes) const {
     char text[160];
     std::snprintf(
         text, sizeof text,
-        JapaneseText
-            ? "ファイルの先頭%dバイトを読み込みました。残りはデバイスの容量を超えています。"
-            : "Loaded the first %d bytes of the file; the rest lies beyond the chip.",
+        japanese_ ? "ファイルの先頭%dバイトを読み込みました。残りはデバイスの容量を超えています。"
+                  : "Loaded the first %d bytes of the file; the rest lies beyond the chip.",
         loadedBytes);
     return text;
 }

@@ -1,7 +1,10 @@
 // Message box, status and progress texts in Japanese or English, chosen once per run.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+
+#include "ui/text_ids.h"
 
 namespace pellam {
 
@@ -30,7 +33,9 @@ enum StatusId {
 
 class MessageTexts {
 public:
-    explicit MessageTexts(bool japanese = true) : JapaneseText(japanese) {}
+    explicit MessageTexts(bool japanese = true) : japanese_(japanese) {}
+
+    bool japaneseText() const { return japanese_; }
 
     std::string MessageText(int index) const;
     std::string StatusText(int index) const;
@@ -38,8 +43,11 @@ public:
     std::string MismatchText(int address, int bufferByte, int chipByte) const;
     // The status line after a file longer than the chip was loaded: what was kept.
     std::string ExcessLeftOutText(int loadedBytes) const;
+    // Text `id` with %1, %2 ... replaced by `arguments` in their order.
+    std::string text(TextId id, std::initializer_list<std::string> arguments = {}) const;
 
-    bool JapaneseText;
+private:
+    bool japanese_;
 };
 
 }  // namespace pellam

@@ -364,8 +364,10 @@ TEST_F(CliDeviceTest, RefusedRangesAndBadArgumentsExitTwo) {
         {{"write", "--format", "hex", "in.bin"}, "--format hex does not match in.bin"},
         {{"verify", "--max-diff", "-1", "out.bin"}, "max-diff"},
         {{"read"}, "FILE is required"},
-        {{"frobnicate", "out.bin"}, "A subcommand is required"},
-        {{}, "A subcommand is required"},
+        {{"frobnicate", "out.bin"},
+         "unknown command frobnicate; the commands are: list, chips, read"},
+        {{"-c", "25C256", "frobnicate"}, "unknown command frobnicate"},
+        {{}, "a command is required; the commands are: list, chips, read"},
     };
     WriteBench(kOneUnit);
     for (const Case& c : cases) {

@@ -114,7 +114,7 @@ TEST_F(CliFunctionTest, SectorEraseClearsExactlyItsSector) {
 
     CliRun run = Run({"-c", "25C1024", "erase", "--sector", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("セクタ消去完了"));
+    EXPECT_THAT(run.err, HasSubstr("Sector erased"));
     std::string expected = before;
     std::fill(expected.begin() + kSector, expected.begin() + 2 * kSector, '\xFF');
     EXPECT_TRUE(Chip("big.bin") == expected) << "only 8000 to FFFF erased";
@@ -137,7 +137,7 @@ TEST_F(CliFunctionTest, ProtectBitsSetByStatusHoldUntilLifted) {
     EXPECT_EQ(Run({"-c", "25C1024", "program", "--max-diff", "0", "image.bin"}).exitCode, 1);
     CliRun erase = Run({"-c", "25C1024", "erase", "--sector", "1"});
     EXPECT_EQ(erase.exitCode, 5);
-    EXPECT_THAT(erase.err, HasSubstr("ブロックプロテクトされているため消去できません。"));
+    EXPECT_THAT(erase.err, HasSubstr("Block protection prevents the erase."));
     EXPECT_TRUE(Chip("big.bin") == std::string(kBigChip, '\xFF')) << "the chip is still erased";
 
     CliRun lift = Run({"-c", "25C1024", "status", "--set", "0"});
@@ -212,7 +212,7 @@ TEST_F(CliFunctionTest, RefusalsExitTwoWithoutTouchingTheChip) {
         {{"erase", "-c", "25C1024"}, "Exactly 1 option from [--sector,--all] is required"},
         {{"erase", "-c", "25C1024", "--sector", "1", "--all"}, "[--sector,--all]"},
         {{"erase", "-c", "25C1024", "--sector", "5"}, "--sector"},
-        {{"erase", "-c", "25C512", "--sector", "3"}, "このチップにそのセクタはありません。"},
+        {{"erase", "-c", "25C512", "--sector", "3"}, "This chip has no such sector."},
         {{"modify", "--address", "100"}, "Address range error."},
         {{"modify", "--address", "-1"}, "--address"},
         {{"modify", "-c", "AK6416", "--address", "3"}, "Address align error."},
@@ -244,7 +244,7 @@ TEST_F(CliFunctionTest, ChipThatFailsExitsFiveAndAMissingProgrammerThree) {
         const char* message;
     };
     const Case cases[] = {
-        {"never_ready = 1", {"erase", "--all"}, 5, "チップ消去が完了しません。"},
+        {"never_ready = 1", {"erase", "--all"}, 5, "The chip erase did not finish."},
         {"never_ready = 1", {"status", "--srwd", "1"}, 5, "the status register was not written"},
         {"never_ready = 1", {"modify", "--address", "0", "--set", "0"}, 5, "Data write error."},
         {"stop_after_bytes = 0", {"status"}, 5, "Data read error."},

@@ -256,12 +256,12 @@ TEST_F(CliProductionTest, FailedVerifyNamesTheBlockProtectedRange) {
         const char* range;
     };
     const Case cases[] = {
-        {"25C256", 0x8000, 1, "(BP1 BP0 = 01) covers 6000-7FFF"},
-        {"25C256", 0x8000, 2, "(BP1 BP0 = 10) covers 4000-7FFF"},
-        {"25C256", 0x8000, 3, "(BP1 BP0 = 11) covers 0-7FFF"},
-        {"25C1024", 0x20000, 1, "(BP1 BP0 = 01) covers 18000-1FFFF"},
-        {"25C1024", 0x20000, 2, "(BP1 BP0 = 10) covers 10000-1FFFF"},
-        {"25C1024", 0x20000, 3, "(BP1 BP0 = 11) covers 0-1FFFF"},
+        {"25C256", 0x8000, 1, "(BP1 BP0 = 01) keeps writes out of 6000-7FFF"},
+        {"25C256", 0x8000, 2, "(BP1 BP0 = 10) keeps writes out of 4000-7FFF"},
+        {"25C256", 0x8000, 3, "(BP1 BP0 = 11) keeps writes out of 0-7FFF"},
+        {"25C1024", 0x20000, 1, "(BP1 BP0 = 01) keeps writes out of 18000-1FFFF"},
+        {"25C1024", 0x20000, 2, "(BP1 BP0 = 10) keeps writes out of 10000-1FFFF"},
+        {"25C1024", 0x20000, 3, "(BP1 BP0 = 11) keeps writes out of 0-1FFFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.range);
@@ -394,7 +394,8 @@ TEST_F(CliProductionTest, AnAllDigitProgrammerIsAnIndexAndSharedNamesGetTheirOwn
     EXPECT_THAT(gang.out, testing::ContainsRegex("\nLINE#1 +differences found +- +"));
     EXPECT_THAT(gang.out, testing::ContainsRegex("\nL\\\\x0A\\\\x1B +ok +- +"));
     EXPECT_THAT(gang.err, HasSubstr("stats: LINE#1 transfers="));
-    EXPECT_THAT(gang.err, HasSubstr("LINE#1: Block protection (BP1 BP0 = 01) covers 6000-7FFF"));
+    EXPECT_THAT(gang.err,
+                HasSubstr("LINE#1: Block protection (BP1 BP0 = 01) keeps writes out of 6000-7FFF"));
     EXPECT_THAT(gang.err, HasSubstr("Lift it with: pellam-cli status --set 0 -c 25C256 -p 1\n"));
     std::set<std::string> logged;
     for (const auto& row : LogRows(folder.ReadFile("log.csv"))) {
@@ -441,9 +442,9 @@ TEST_F(CliProductionTest, ChangedOnlyWriteUnderBlockProtectionWritesNothingAndSa
         SCOPED_TRACE(command);
         const CliRun run = Run({command, "-c", "25C256", "--changed-only", "image.bin"});
         EXPECT_EQ(run.exitCode, 5) << run.err;
-        EXPECT_THAT(run.err, HasSubstr("Block protection (BP1 BP0 = 10) covers 4000-7FFF of the "
-                                       "chip. Lift it with: pellam-cli status --set 0 -c 25C256 "
-                                       "-p 0\n"));
+        EXPECT_THAT(run.err,
+                    HasSubstr("Block protection (BP1 BP0 = 10) keeps writes out of 4000-7FFF. "
+                              "Lift it with: pellam-cli status --set 0 -c 25C256 -p 0\n"));
         EXPECT_THAT(run.err, HasSubstr("0 of 512 changed pages written"));
         EXPECT_THAT(run.out, testing::Not(HasSubstr("pages written")));
         EXPECT_EQ(folder.ReadFile("u0.bin"), old) << "not even the unprotected pages";

@@ -74,7 +74,7 @@ TEST_F(LanguageTest, TheJapaneseWindowIsAsDesigned) {
     for (const auto& [where, text] : shown) {
         EXPECT_TRUE(designed.count(where)) << "new: " << where << " " << text;
     }
-    EXPECT_TRUE(window->session().texts.JapaneseText);
+    EXPECT_TRUE(window->session().texts.japaneseText());
 }
 
 // Every caption with Japanese in it has an English one; nothing Japanese is left anywhere.
@@ -99,7 +99,7 @@ TEST_F(LanguageTest, TheEnglishWindowLeavesNoCaptionUntranslated) {
     EXPECT_EQ(english.at("ToolBar/sbCompare text"), "Verify");
     EXPECT_EQ(english.at("ToolBar/VWriteBtn text"), "Auto Write");
     EXPECT_EQ(english.at("pellam::TStatusForm#0 title"), "Special Functions");
-    EXPECT_FALSE(window->session().texts.JapaneseText) << "the messages follow the language";
+    EXPECT_FALSE(window->session().texts.japaneseText()) << "the messages follow the language";
 
     window->mnDsEdit->trigger();
     EXPECT_EQ(window->StatusPanel2->text().toStdString(), "Locked");
@@ -226,7 +226,7 @@ TEST_F(LanguageTest, QtsTextsAndLocaleFollowTheChosenLanguage) {
         EXPECT_EQ(window->FOpenDlg->locale().language(), c.locale);
         EXPECT_EQ(window->FOpenDlg->findChild<QLabel*>("lookInLabel")->text().toStdString(),
                   c.lookIn);
-        EXPECT_EQ(window->session().texts.JapaneseText, c.language == Language::Japanese);
+        EXPECT_EQ(window->session().texts.japaneseText(), c.language == Language::Japanese);
         stop();
     }
 }

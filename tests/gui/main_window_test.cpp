@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
     EXPECT_EQ(window->StatusPanel0->width(), 400);
     EXPECT_EQ(window->StatusPanel1->width(), 80);
     EXPECT_EQ(window->StatusPanel2->width(), 50);
-    EXPECT_TRUE(window->session().texts.JapaneseText);
+    EXPECT_TRUE(window->session().texts.japaneseText());
 
     EXPECT_EQ(window->mnFile->title().toStdString(), "ファイル(&F)");
     EXPECT_EQ(Captions(*window->mnFile),
