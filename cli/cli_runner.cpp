@@ -36,15 +36,13 @@ Result<int> VoltageRowFor(const std::optional<std::string>& voltage) {
     if (!voltage) {
         return -1;
     }
-    std::string choices;
     for (std::size_t row = 0; row < kSupplyVoltages.size(); ++row) {
         const std::string volts(kSupplyVoltages[row].volts);
         if (*voltage == volts || *voltage == volts + "V") {
             return static_cast<int>(row);
         }
-        choices += (row == 0 ? "" : ", ") + volts;
     }
-    return Fail(Say(TextId::UnknownVoltage, {*voltage, choices}));
+    return Fail(Say(TextId::UnknownVoltage, {*voltage, SupplyVoltageChoices()}));
 }
 
 // An empty list is said on the error stream and in the exit code, so a script sees it too.

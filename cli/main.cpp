@@ -17,6 +17,7 @@
 #include "console_interface.h"
 #include "data/data_file.h"
 #include "exit_codes.h"
+#include "link/programmer_model.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void AddUnitOptions(CLI::App& command, pellam::CliOptions& options) {
         .add_option("--programmer,-p", options.programmer,
                     "programmer: index (digits only), name (name:N for a name of digits), or 'all'")
         ->capture_default_str();
-    command.add_option("--voltage", options.voltage, "BRASK-20 supply: 1.8, 2.5, 3.3 or 5.0");
+    command.add_option("--voltage", options.voltage,
+                       "BRASK-20 supply: " + pellam::SupplyVoltageChoices());
 }
 
 void AddRangeOptions(CLI::App& command, pellam::CliOptions& options) {

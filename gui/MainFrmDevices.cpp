@@ -139,19 +139,13 @@ void TMainForm::VWriteBtnClick() {
     // Block protection is the usual reason a write did not take: said in a box of its own after
     // the compare error, since the status line is too narrow for it.
     const int row = ChipRow();
-    const int size = ChipAt(row).size;
     const auto status = StatusAfterFailure(session_->commands, session_->connection, row);
-    const int protectedFrom = status ? ProtectedFrom(size, *status) : size;
-    if (protectedFrom < size) {
-        const int bits = (*status >> 2) & 0x03;
-        const QString hint =
-            tr("ブロック保護 (BP1 BP0 = %1%2) が %3-%4 を書き込みから守っています。"
-               "特殊機能設定で解除できます。")
-                .arg(bits >> 1)
-                .arg(bits & 1)
-                .arg(QString::number(protectedFrom, 16).toUpper())
-                .arg(QString::number(size - 1, 16).toUpper());
-        frontEnd_->ShowMessage(hint.toStdString());
+    const std::string protection =
+        status ? BlockProtectionText(session_->texts, row, *status, 0, ChipAt(row).size) : "";
+    if (!protection.empty()) {
+        const char* between = session_->texts.japaneseText() ? "" : " ";
+        frontEnd_->ShowMessage(protection + between +
+                               tr("特殊機能設定で解除できます。").toStdString());
     }
 }
 

@@ -471,8 +471,8 @@
         <translation>All files (*.*)</translation>
     </message>
     <message>
-        <source>ブロック保護 (BP1 BP0 = %1%2) が %3-%4 を書き込みから守っています。特殊機能設定で解除できます。</source>
-        <translation>Block protection (BP1 BP0 = %1%2) keeps writes out of %3-%4. Lift it in Special Functions.</translation>
+        <source>特殊機能設定で解除できます。</source>
+        <translation>Lift it in Special Functions.</translation>
     </message>
     <message>
         <source>%1 を確認しました（表示灯を点滅させました）。</source>

@@ -5,6 +5,14 @@
 
 namespace pellam {
 
+std::string SupplyVoltageChoices() {
+    std::string choices;
+    for (const SupplyVoltage& voltage : kSupplyVoltages) {
+        choices.append(choices.empty() ? "" : ", ").append(voltage.volts);
+    }
+    return choices;
+}
+
 std::uint16_t VoltageCode(int voltageRow) {
     const bool chosen = voltageRow >= 0 && voltageRow < static_cast<int>(kSupplyVoltages.size());
     return kSupplyVoltages[static_cast<std::size_t>(chosen ? voltageRow : kDefaultVoltageRow)].code;

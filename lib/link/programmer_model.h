@@ -27,6 +27,9 @@ inline constexpr std::array<SupplyVoltage, 4> kSupplyVoltages{
 // 3.3 V: what a programmer supplies when no voltage has been chosen.
 inline constexpr int kDefaultVoltageRow = 2;
 
+// "1.8, 2.5, 3.3, 5.0": the choices, for help and messages.
+std::string SupplyVoltageChoices();
+
 // IOCTL_SET_VOLTAGE code for a row of the voltage list; the default row's when none is chosen.
 std::uint16_t VoltageCode(int voltageRow);
 

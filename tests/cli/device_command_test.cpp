@@ -356,7 +356,7 @@ TEST_F(CliDeviceTest, RefusedRangesAndBadArgumentsExitTwo) {
         {{"read", "--start", "F0", "--length", "12", "out.bin"}, "Address range error."},
         {{"read", "--start", "10G", "out.bin"}, "hexadecimal numbers"},
         {{"read", "-c", "NOCHIP", "out.bin"}, "unknown chip type NOCHIP"},
-        {{"read", "--voltage", "7", "out.bin"}, "unknown voltage 7 (choose 1.8, 2.5, 3.3 or 5.0)"},
+        {{"read", "--voltage", "7", "out.bin"}, "unknown voltage 7 (choose 1.8, 2.5, 3.3, 5.0)"},
         {{"read", "--format", "s19", "out.bin"}, "s19"},
         // The extension alone tells the format when the file is read again.
         {{"read", "--format", "bin", "out.hex"}, "--format bin does not match out.hex"},

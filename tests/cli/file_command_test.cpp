@@ -98,7 +98,7 @@ TEST(CliConvertTest, FormatOptionMustAgreeWithTheOutputName) {
         command.insert(command.end(), arguments.begin(), arguments.end());
         CliRun run = RunCli(folder, command);
         EXPECT_EQ(run.exitCode, 2) << arguments[0];
-        EXPECT_THAT(run.err, HasSubstr(".s19 .s28 .s37 .srec .mot Motorola S-record"));
+        EXPECT_THAT(run.err, HasSubstr("Motorola S-record format (*.S19,*.S28,*.S37,*.SREC,*.MOT)"));
     }
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"in.bin"});
     ASSERT_EQ(RunCli(folder, {"convert", "in.bin", "out.S19", "--format", "SREC"}).exitCode, 0);
