@@ -189,7 +189,7 @@ UnitReport runUnit(HostDriver& host, const DeviceList& programmers, const Job& j
     UnitReport report;
     {
         DeviceSession session(host.driver(), host.clock(), console, selection, job.texts);
-        console.SetCancelFlag(session.CancelRequested);
+        console.SetCancelFlag(session.cancelRequested);
         session.programmers = programmers;
         DataBuffer buffer = job.image;
         PatchSerial(job, unit, buffer);

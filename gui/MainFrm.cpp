@@ -57,13 +57,13 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
       driver_(driver),
       clock_(clock),
       setup_(std::move(setup)),
-      DataBuffer_(std::make_unique<pellam::DataBuffer>()) {
+      dataBuffer_(std::make_unique<pellam::DataBuffer>()) {
     setWindowTitle(QStringLiteral("Pellam USB"));
     setFont(WindowFont());
     buildMenus();
     buildToolBar();
     buildPanel();
-    Grid = new HexGrid(*DataBuffer_, this);
+    Grid = new HexGrid(*dataBuffer_, this);
     Grid->setObjectName("Grid");
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -79,7 +79,7 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
     frontEnd_->setStatusSink([this](const QString& text) { StatusPanel0->setText(text); });
     frontEnd_->setRefreshView([this] { Grid->refresh(); });
     Editor =
-        new ImageEditor({*this, *Grid, *DataBuffer_, *frontEnd_, [this] { return statusText(); },
+        new ImageEditor({*this, *Grid, *dataBuffer_, *frontEnd_, [this] { return statusText(); },
                          [this](int messageId) { showMessage(messageId); }},
                         this);
     mnEdit = Editor->addMenu(*menuBar(), mnTool->menuAction());
@@ -270,11 +270,11 @@ void TMainForm::buildStatusBar() {
 
 void TMainForm::createDialogs() {
     AboutForm = new TAboutForm(this);
-    ModForm = new TModForm({*session_, *frontEnd_, *this, *DataBuffer_}, this);
-    ProgForm = new TProgForm(session_->CancelRequested, this);
+    ModForm = new TModForm({*session_, *frontEnd_, *this, *dataBuffer_}, this);
+    ProgForm = new TProgForm(session_->cancelRequested, this);
     CmpErrForm = new TCmpErrForm(session_->texts, this);
     AreaForm = new TAreaForm(
-        {*session_, *DataBuffer_, *this, *frontEnd_, [this] { Grid->commitEdit(); }}, this);
+        {*session_, *dataBuffer_, *this, *frontEnd_, [this] { Grid->commitEdit(); }}, this);
     StatusForm = new TStatusForm(*session_, *this, clock_, this);
 
     frontEnd_->attachDialogs(*ProgForm, *CmpErrForm);

@@ -75,7 +75,7 @@ public:
     void stop();
     static constexpr int kStopMilliseconds = 2000;
 
-    DataBuffer& dataBuffer() { return *DataBuffer_; }
+    DataBuffer& dataBuffer() { return *dataBuffer_; }
     DeviceSession& session() { return *session_; }
     // The status texts of device commands (panel 0).
     QString statusText() const;
@@ -84,7 +84,8 @@ public:
     // A chip change the simulated bench could not save is lost: the reason is shown once the
     // running command is over.
     void reportImageSaveFailure(const std::string& error);
-    bool Activated = false;
+    // FormActivate has run: the window was activated once.
+    bool isActivated() const { return activated_; }
 
     // Controls, named as the handlers refer to them.
     QToolBar* ToolBar;
@@ -177,10 +178,11 @@ private:
     ProgrammerDriver& driver_;
     Clock& clock_;
     const MainFormSetup setup_;
-    bool HelpRequested = false;
-    bool StartupFileFailed = false;  // told once the window is shown
-    std::string StartupFileName;
-    std::unique_ptr<pellam::DataBuffer> DataBuffer_;
+    bool activated_ = false;
+    bool helpRequested_ = false;
+    bool startupFileFailed_ = false;  // told once the window is shown
+    std::string startupFileName_;
+    std::unique_ptr<pellam::DataBuffer> dataBuffer_;
     std::unique_ptr<GuiFrontEnd> frontEnd_;
     std::unique_ptr<DeviceSession> session_;
     bool applyingSizeLimits_ = false;

@@ -117,23 +117,23 @@ void TMainForm::ChipTypeChange() {
 }
 
 void TMainForm::mnReadClick() {
-    session_->commands.ReadWholeChip(*DataBuffer_);
+    session_->commands.ReadWholeChip(*dataBuffer_);
 }
 
 // A value still being typed belongs to the image the chip gets.
 void TMainForm::mnWriteClick() {
     Grid->commitEdit();
-    session_->commands.WriteWholeChip(*DataBuffer_);
+    session_->commands.WriteWholeChip(*dataBuffer_);
 }
 
 void TMainForm::mnCheckClick() {
     Grid->commitEdit();
-    session_->commands.CompareWholeChip(*DataBuffer_);
+    session_->commands.CompareWholeChip(*dataBuffer_);
 }
 
 void TMainForm::VWriteBtnClick() {
     Grid->commitEdit();
-    if (session_->commands.WriteAndVerifyWholeChip(*DataBuffer_) != CommandOutcome::Differences) {
+    if (session_->commands.WriteAndVerifyWholeChip(*dataBuffer_) != CommandOutcome::Differences) {
         return;
     }
     // Block protection is the usual reason a write did not take: said in a box of its own after

@@ -171,13 +171,13 @@ void TMainForm::mnOpenClick() {
 // the caller. The status line tells when the file held more than the chip, and is cleared
 // otherwise so it never speaks of an earlier file.
 LoadResult TMainForm::loadImageFile(const std::string& name, bool eraseFirst) {
-    auto loaded = std::make_unique<DataBuffer>(*DataBuffer_);
+    auto loaded = std::make_unique<DataBuffer>(*dataBuffer_);
     if (eraseFirst) {
         loaded->fill(kErasedByte);  // all of it, beyond the chip's size too
     }
     const LoadResult result = LoadDataFile(name, loaded->data(), activeSize());
     if (Loaded(result)) {
-        *DataBuffer_ = *loaded;
+        *dataBuffer_ = *loaded;
     }
     frontEnd_->SetStatusText(result == LoadResult::ExcessLeftOut
                                  ? session_->texts.ExcessLeftOutText(activeSize())
@@ -195,14 +195,14 @@ void TMainForm::mnSaveClick() {
     }
     const QString name = FSaveDlg->selectedFiles().first();
     FSaveDlg->selectFile(name);
-    if (!SaveDataFile(name.toStdString(), DataBuffer_->data(), activeSize()).ok()) {
+    if (!SaveDataFile(name.toStdString(), dataBuffer_->data(), activeSize()).ok()) {
         showMessage(kFileWriteError);
     }
     refreshView();
 }
 
 void TMainForm::mnClearClick() {
-    DataBuffer_->fill(kErasedByte);  // all of it, beyond the chip's size too
+    dataBuffer_->fill(kErasedByte);  // all of it, beyond the chip's size too
     refreshView();
 }
 

@@ -2,8 +2,8 @@
 // the About box and shutdown.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -32,19 +32,19 @@ void TMainForm::FormCreate() {
     const Selection& selection = *this;
     session_ = std::make_unique<DeviceSession>(driver_, clock_, *frontEnd_, selection, texts);
     RefreshProgrammerList();
-    DataBuffer_->fill(kErasedByte);
+    dataBuffer_->fill(kErasedByte);
     ChipType->setCurrentIndex(kDefaultChipRow);
-    StartupFileName.clear();
+    startupFileName_.clear();
     LoadSettings();
     ChipTypeChange();
 
     const CommandLine commandLine = ParseCommandLine(setup_.arguments);
-    HelpRequested = commandLine.HelpRequested;
+    helpRequested_ = commandLine.helpRequested;
     if (!commandLine.fileName.empty()) {
-        StartupFileName = commandLine.fileName;
+        startupFileName_ = commandLine.fileName;
     }
-    if (!StartupFileName.empty()) {
-        StartupFileFailed = !Loaded(loadImageFile(StartupFileName, false));
+    if (!startupFileName_.empty()) {
+        startupFileFailed_ = !Loaded(loadImageFile(startupFileName_, false));
     }
     setAcceptDrops(true);
 }
@@ -58,7 +58,7 @@ void TMainForm::LoadSettings() {
     const SettingsValues values =
         pellam::LoadSettings(setup_.settingsPath, setup_.executableFolder, current);
 
-    StartupFileName = values.startupFileName;
+    startupFileName_ = values.startupFileName;
     if (values.applyChipRow) {  // an ignored DevIndex sends no bus mode of its own
         ChipType->setCurrentIndex(values.chipRow);
         ChipTypeChange();
@@ -111,7 +111,7 @@ void TMainForm::stop() {
 
 void TMainForm::stopStep() {
     // Again at every step: a command's next chip operation clears the flag as it starts.
-    session_->CancelRequested = true;
+    session_->cancelRequested = true;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (dialog && dialog->isVisible()) {
@@ -124,7 +124,7 @@ void TMainForm::stopStep() {
 }
 
 bool TMainForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !Activated) {
+    if (event->type() == QEvent::WindowActivate && !activated_) {
         FormActivate();
     }
     return QMainWindow::event(event);
@@ -134,17 +134,17 @@ bool TMainForm::event(QEvent* event) {
 // it: a window that is never activated (no window manager, focus kept elsewhere) tells it too.
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (StartupFileFailed) {
-        StartupFileFailed = false;
+    if (startupFileFailed_) {
+        startupFileFailed_ = false;
         QMetaObject::invokeMethod(
             this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
     }
 }
 
 void TMainForm::FormActivate() {
-    Activated = true;
+    activated_ = true;
     applySizeLimits();
-    if (HelpRequested) {
+    if (helpRequested_) {
         // Shown once the activation has been handled, as designed: "2.00".
         QMetaObject::invokeMethod(
             this, [this] { AboutForm->exec(); }, Qt::QueuedConnection);
@@ -168,7 +168,7 @@ void TMainForm::applySizeLimits() {
     applyingSizeLimits_ = true;
     const int screenHeight = screen() ? screen()->geometry().height() : kMainWindowHeight;
     const WindowSizeLimits limits =
-        MainWindowSizeLimits(Activated, Grid->hasVerticalScrollBar(), screenHeight);
+        MainWindowSizeLimits(activated_, Grid->hasVerticalScrollBar(), screenHeight);
     const int width = limits.width + Grid->widthBeyondDesign();
     setMinimumSize(width, limits.minimumHeight);
     setMaximumSize(width, limits.maximumHeight);

@@ -58,8 +58,7 @@ void UseQtLanguage(const QLocale& locale) {
     const QString folder = QFile::exists(builtIn + QStringLiteral("/qtbase_ja.qm"))
                                ? builtIn
                                : QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const bool found =
-        loaded->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    const bool found = loaded->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
     ReplaceTranslator(translator, found ? std::move(loaded) : nullptr);
 }
 

@@ -78,7 +78,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
         }
         if (!tookValue && AsksForHelp(argument)) {
-            line.HelpRequested = true;
+            line.helpRequested = true;
         }
     }
     return line;

@@ -19,7 +19,7 @@ inline constexpr std::string_view kOptionMarks = "-";
 #endif
 
 struct CommandLine {
-    bool HelpRequested = false;
+    bool helpRequested = false;
     std::string fileName;              // the last file named; empty when none
     std::string benchFile;             // --sim FILE
     std::string traceFile;             // --trace FILE

@@ -21,11 +21,11 @@ public:
                   const Selection& selection, MessageTexts texts)
         : texts(texts),
           connection(driver, programmers, selection, ui, this->texts, clock),
-          chips(connection.bus(), selection, ui, this->texts, CancelRequested),
-          commands(connection, chips, selection, ui, this->texts, CancelRequested) {}
+          chips(connection.bus(), selection, ui, this->texts, cancelRequested),
+          commands(connection, chips, selection, ui, this->texts, cancelRequested) {}
 
     const MessageTexts texts;
-    std::atomic<bool> CancelRequested = false;
+    std::atomic<bool> cancelRequested = false;
     DeviceList programmers;
     Connection connection;
     ChipOperations chips;

@@ -84,7 +84,7 @@ TEST(ChipOperations, CancelStopsEachOperationWithItsOwnText) {
         chip.Connect();
         chip.ui.onStep = [&chip, &c](int) {
             if (static_cast<int>(chip.ui.steps.size()) == c.cancelAtStep) {
-                chip.session.CancelRequested = true;
+                chip.session.cancelRequested = true;
             }
         };
         const int size = chip.Size();
@@ -103,7 +103,7 @@ TEST(ChipOperations, CancelStopsEachOperationWithItsOwnText) {
         }
         EXPECT_EQ(done, c.expected) << c.chip;
         EXPECT_EQ(chip.ui.Status(), c.status) << c.chip;
-        EXPECT_TRUE(chip.session.CancelRequested) << c.chip << ": the caller can tell a cancel";
+        EXPECT_TRUE(chip.session.cancelRequested) << c.chip << ": the caller can tell a cancel";
         EXPECT_EQ(chip.ui.progressEnds, 1) << c.chip;
         if (c.op == Op::Write) {
             const auto memory = chip.Chip();

@@ -22,7 +22,7 @@ using Strings = std::vector<std::string>;
 void CancelAtStep(ChipBench& chip, int step) {
     chip.ui.onStep = [&chip, step](int) {
         if (static_cast<int>(chip.ui.steps.size()) == step) {
-            chip.session.CancelRequested = true;
+            chip.session.cancelRequested = true;
         }
     };
 }

@@ -39,7 +39,7 @@ TEST(CommandLine, HelpOptionsAndFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         const CommandLine line = ParseCommandLine(c.arguments);
-        EXPECT_EQ(line.HelpRequested, c.help);
+        EXPECT_EQ(line.helpRequested, c.help);
         EXPECT_EQ(line.fileName, c.file);
         EXPECT_TRUE(line.errors.empty());
     }
@@ -51,12 +51,12 @@ TEST(CommandLine, DriverOptionsTakeTheirValue) {
     EXPECT_EQ(line.benchFile, "bench.ini");
     EXPECT_EQ(line.traceFile, "out.txt");
     EXPECT_EQ(line.fileName, "image.hex");
-    EXPECT_TRUE(line.HelpRequested);
+    EXPECT_TRUE(line.helpRequested);
 
     // The value is never taken for a help option or a file to load.
     const CommandLine helpAsValue = ParseCommandLine({"--trace", "-h"});
     EXPECT_EQ(helpAsValue.traceFile, "-h");
-    EXPECT_FALSE(helpAsValue.HelpRequested);
+    EXPECT_FALSE(helpAsValue.helpRequested);
 
     const CommandLine missing = ParseCommandLine({"image.bin", "--sim"});
     EXPECT_EQ(missing.benchFile, "");
@@ -94,7 +94,7 @@ TEST(CommandLine, LanguageOption) {
         EXPECT_EQ(line.language, c.language);
         EXPECT_EQ(line.fileName, c.file);
         EXPECT_EQ(line.errors, c.errors);
-        EXPECT_FALSE(line.HelpRequested && c.arguments[0] == "--lang");
+        EXPECT_FALSE(line.helpRequested && c.arguments[0] == "--lang");
     }
 }
 

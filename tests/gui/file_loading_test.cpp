@@ -132,7 +132,7 @@ TEST_F(FileLoadingTest, StartupErrorIsShownWithoutActivation) {
     show({path("bad.hex")}, &noActivation);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
     EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
-    EXPECT_FALSE(window->Activated);
+    EXPECT_FALSE(window->isActivated());
     EXPECT_TRUE(imageIs(0xFF));
     QTest::qWait(20);
     EXPECT_EQ(watcher.messages.size(), 1u) << "told once";

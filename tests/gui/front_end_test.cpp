@@ -230,7 +230,7 @@ protected:
     QWidget window;
     GuiFrontEnd frontEnd{window};
     DeviceSession session{bench, bench.clock(), frontEnd, selection, MessageTexts(true)};
-    TProgForm progress{session.CancelRequested};
+    TProgForm progress{session.cancelRequested};
     TCmpErrForm compareErrors{MessageTexts(true)};
     std::vector<std::uint8_t> chip;
     DataBuffer buffer{};
@@ -282,7 +282,7 @@ TEST_F(FrontEndOverBenchTest, EscapeInTheProgressDialogCancelsAWrite) {
     ModalAnswerer answerer(&compareErrors);
     answerer.duringCommand = [&] { QTest::keyClick(&progress, Qt::Key_Escape); };
     EXPECT_EQ(session.commands.WriteWholeChip(buffer), CommandOutcome::Cancelled);
-    EXPECT_TRUE(session.CancelRequested);
+    EXPECT_TRUE(session.cancelRequested);
     EXPECT_EQ(statusTexts.last(), "中断しました");
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(unit->ChipMemory(), chip) << "cancelled before the first page";
