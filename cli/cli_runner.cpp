@@ -103,32 +103,33 @@ int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
 ExitCode ReserveSerials(Job& job, int units) {
     SerialPlan& plan = *job.serial;
     const std::string& file = job.options.serialFile;
-    std::string error;
     FileLock lock;
     if (!file.empty()) {
-        if (!lock.LockPath(file + ".lock", error)) {
-            PrintError(error);
+        if (const Result<void> locked = lock.LockPath(file + ".lock"); !locked) {
+            PrintError(locked.error().reason);
             return kExitFileError;
         }
-        const std::optional<std::uint64_t> kept = ReadSerialFile(file, error);
-        if (!error.empty()) {
-            PrintError(error);
+        const Result<std::optional<std::uint64_t>> kept = ReadSerialFile(file);
+        if (!kept) {
+            PrintError(kept.error().reason);
             return kExitFileError;
         }
-        if (kept) {
-            plan.first = *kept;
+        if (*kept) {
+            plan.first = **kept;
         } else if (!job.options.serialStart) {
             PrintError(Say(TextId::SerialFileMissing, {file}));
             return kExitUsage;
         }
     }
-    if (!SerialsFit(plan, units, error)) {
-        PrintError(error);
+    if (const Result<void> fits = SerialsFit(plan, units); !fits) {
+        PrintError(fits.error().reason);
         return kExitUsage;
     }
-    if (!file.empty() && !WriteSerialFile(file, SerialOf(plan, units), error)) {
-        PrintError(error);
-        return kExitFileError;
+    if (!file.empty()) {
+        if (const Result<void> written = WriteSerialFile(file, SerialOf(plan, units)); !written) {
+            PrintError(written.error().reason);
+            return kExitFileError;
+        }
     }
     return kExitSuccess;
 }
@@ -161,10 +162,11 @@ std::string HostOpenFailure(const CliOptions& options, const std::string& detail
 // The log opened and the serial numbers reserved; anything but success stops the command before
 // any chip is touched.
 ExitCode PrepareProductionRun(Job& job, ProductionLog& log, int units) {
-    std::string error;
-    if (!job.options.logFile.empty() && !log.Open(job.options.logFile, error)) {
-        PrintError(error);
-        return kExitFileError;
+    if (!job.options.logFile.empty()) {
+        if (const Result<void> opened = log.Open(job.options.logFile); !opened) {
+            PrintError(opened.error().reason);
+            return kExitFileError;
+        }
     }
     return job.serial ? ReserveSerials(job, units) : kExitSuccess;
 }
@@ -334,11 +336,13 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         PrintError(error);
         return kExitUsage;
     }
-    job->serial = CheckSerialOptions(options, RangeStart(*job), RangeLength(*job), error);
-    if (!error.empty()) {
-        PrintError(error);
+    const Result<std::optional<SerialPlan>> serial =
+        CheckSerialOptions(options, RangeStart(*job), RangeLength(*job));
+    if (!serial) {
+        PrintError(serial.error().reason);
         return kExitUsage;
     }
+    job->serial = *serial;
     if (!OutputFilesUsable(options, error)) {
         PrintError(error);
         return kExitFileError;

@@ -92,24 +92,23 @@ bool FileLock::Lock(int descriptor) {
     return true;
 }
 
-bool FileLock::LockPath(const std::string& path, std::string& error) {
+Result<void> FileLock::LockPath(const std::string& path) {
     const int descriptor = open(path.c_str(), kLockFileFlags, 0644);
     struct stat status {};
     const bool locked = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
                         S_ISREG(status.st_mode) && LockDescriptor(descriptor);
     if (!locked) {
         const int reason = errno;
-        error = Say(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
-                                                   ? Say(TextId::LockNotRegularFile)
-                                                   : SystemError(reason).reason});
         if (descriptor >= 0) {
             close(descriptor);
         }
-        return false;
+        return Fail(Say(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
+                                                       ? Say(TextId::LockNotRegularFile)
+                                                       : SystemError(reason).reason}));
     }
     descriptor_ = descriptor;
     ownsDescriptor_ = true;
-    return true;
+    return {};
 }
 
 }  // namespace pellam

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace pellam {
 
 class FileLock {
@@ -17,8 +19,8 @@ public:
     // Waits for the lock on a file the caller keeps open; false with errno set.
     bool Lock(int descriptor);
     // Opens `path`, creating it, and waits for the lock on it; the file is closed with the lock.
-    // False with `error` when it cannot, or when `path` is not a regular file.
-    bool LockPath(const std::string& path, std::string& error);
+    // A failure when it cannot, or when `path` is not a regular file.
+    Result<void> LockPath(const std::string& path);
 
 private:
     int descriptor_ = -1;

@@ -109,39 +109,36 @@ ProductionLog::~ProductionLog() {
     }
 }
 
-bool ProductionLog::Open(const std::string& path, std::string& error) {
+Result<void> ProductionLog::Open(const std::string& path) {
     path_ = path;
     descriptor_ = open(path.c_str(), PELLAM_LOG_OPEN_FLAGS, 0644);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
-        error = Say(TextId::LogCannotWrite, {path, SystemError(errno).reason});
-        return false;
+        return Fail(Say(TextId::LogCannotWrite, {path, SystemError(errno).reason}));
     }
     if (!S_ISREG(status.st_mode)) {
-        error = Say(TextId::LogNotRegularFile, {path});
-        return false;
+        return Fail(Say(TextId::LogNotRegularFile, {path}));
     }
     // Runs that start at once take turns, so only the first of them finds the file empty.
     FileLock lock;
     if (!lock.Lock(descriptor_) || fstat(descriptor_, &status) != 0) {
-        error = Say(TextId::LogCannotLock, {path, SystemError(errno).reason});
-        return false;
+        return Fail(Say(TextId::LogCannotLock, {path, SystemError(errno).reason}));
     }
-    return status.st_size > 0 || WriteWhole(kHeader, error);
+    return status.st_size > 0 ? Result<void>() : WriteWhole(kHeader);
 }
 
-bool ProductionLog::Append(const LogLine& line, std::string& error) {
-    return WriteWhole(CsvLine(UtcTimeNow(), line) + "\n", error);
+Result<void> ProductionLog::Append(const LogLine& line) {
+    return WriteWhole(CsvLine(UtcTimeNow(), line) + "\n");
 }
 
-bool ProductionLog::WriteWhole(const std::string& text, std::string& error) {
+Result<void> ProductionLog::WriteWhole(const std::string& text) {
     const ssize_t written = write(descriptor_, text.data(), text.size());
     if (written == static_cast<ssize_t>(text.size())) {
-        return true;
+        return {};
     }
-    error = Say(TextId::LogCannotWrite, {path_, written < 0 ? SystemError(errno).reason
-                                                            : Say(TextId::LogLinePartlyWritten)});
-    return false;
+    return Fail(
+        Say(TextId::LogCannotWrite,
+            {path_, written < 0 ? SystemError(errno).reason : Say(TextId::LogLinePartlyWritten)}));
 }
 
 }  // namespace pellam

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace pellam {
 
 struct LogLine {
@@ -38,14 +40,14 @@ public:
     ProductionLog(const ProductionLog&) = delete;
     ProductionLog& operator=(const ProductionLog&) = delete;
 
-    // Opens the file for appending and writes the header when it is new; false with `error`.
-    bool Open(const std::string& path, std::string& error);
+    // Opens the file for appending and writes the header when it is new.
+    Result<void> Open(const std::string& path);
     bool IsOpen() const { return descriptor_ >= 0; }
-    // One write of one line; false with `error` when it did not all reach the file.
-    bool Append(const LogLine& line, std::string& error);
+    // One write of one line; a failure when it did not all reach the file.
+    Result<void> Append(const LogLine& line);
 
 private:
-    bool WriteWhole(const std::string& text, std::string& error);
+    Result<void> WriteWhole(const std::string& text);
 
     std::string path_;
     int descriptor_ = -1;

@@ -138,16 +138,14 @@ std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
     return value;
 }
 
-std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string& error) {
-    error.clear();
+Result<std::optional<std::uint64_t>> ReadSerialFile(const std::string& path) {
     std::error_code existsError;
     if (!std::filesystem::exists(Utf8Path(path), existsError) && !existsError) {
-        return std::nullopt;
+        return std::optional<std::uint64_t>();
     }
     const std::optional<std::string> contents = ReadFileContents(path, 64);
     if (!contents) {
-        error = Say(TextId::SerialFileUnreadable, {path, SystemError(errno).reason});
-        return std::nullopt;
+        return Fail(Say(TextId::SerialFileUnreadable, {path, SystemError(errno).reason}));
     }
     std::string_view text = *contents;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
@@ -155,27 +153,26 @@ std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string
     }
     const std::optional<std::uint64_t> number = ParseDecimal(text);
     if (!number) {
-        error = Say(TextId::SerialFileNotNumber, {path});
+        return Fail(Say(TextId::SerialFileNotNumber, {path}));
     }
     return number;
 }
 
-bool WriteSerialFile(const std::string& path, std::uint64_t next, std::string& error) {
+Result<void> WriteSerialFile(const std::string& path, std::uint64_t next) {
     const Result<void> written = WriteFileAtomically(path, std::to_string(next) + "\n");
     if (!written) {
-        error = Say(TextId::SerialFileUnwritable, {path, written.error().reason});
+        return Fail(Say(TextId::SerialFileUnwritable, {path, written.error().reason}));
     }
-    return written.ok();
+    return {};
 }
 
-std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int start, int length,
-                                             std::string& error) {
-    error.clear();
+Result<std::optional<SerialPlan>> CheckSerialOptions(const CliOptions& options, int start,
+                                                     int length) {
     if (!options.serialStart && options.serialFile.empty()) {
         if (options.serialAt) {
-            error = Say(TextId::SerialAtWithoutSerial);
+            return Fail(Say(TextId::SerialAtWithoutSerial));
         }
-        return std::nullopt;
+        return std::optional<SerialPlan>();
     }
     const std::optional<SerialFormat> format = ParseSerialFormat(options.serialFormat);
     const std::optional<std::uint64_t> first =
@@ -185,33 +182,33 @@ std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int star
     const std::int64_t address =
         options.serialAt ? ParseHexArgument(*options.serialAt).value_or(-1) : -1;
     if (!format) {
-        error = Say(TextId::SerialFormatUnknown, {options.serialFormat});
-    } else if (!first || !step || *step == 0) {
-        error = Say(TextId::SerialNotDecimal);
-    } else if (address < 0) {
-        error = Say(TextId::SerialAtNotHexadecimal);
-    } else if (address < start || address + format->bytes > std::int64_t{start} + length) {
+        return Fail(Say(TextId::SerialFormatUnknown, {options.serialFormat}));
+    }
+    if (!first || !step || *step == 0) {
+        return Fail(Say(TextId::SerialNotDecimal));
+    }
+    if (address < 0) {
+        return Fail(Say(TextId::SerialAtNotHexadecimal));
+    }
+    if (address < start || address + format->bytes > std::int64_t{start} + length) {
         char range[64];
         std::snprintf(range, sizeof range, "%X-%X", start, start + length - 1);
-        error = Say(TextId::SerialFieldOutside,
-                    {std::to_string(format->bytes), *options.serialAt, range});
-    } else {
-        return SerialPlan{*format, static_cast<int>(address), *first, *step};
+        return Fail(Say(TextId::SerialFieldOutside,
+                        {std::to_string(format->bytes), *options.serialAt, range}));
     }
-    return std::nullopt;
+    return std::optional<SerialPlan>(SerialPlan{*format, static_cast<int>(address), *first, *step});
 }
 
-bool SerialsFit(const SerialPlan& plan, int units, std::string& error) {
+Result<void> SerialsFit(const SerialPlan& plan, int units) {
     const std::uint64_t count = static_cast<std::uint64_t>(units);
     const bool overflows = count > 0 && plan.step > (UINT64_MAX - plan.first) / count;
     const std::uint64_t last = plan.first + (count - 1) * plan.step;
     if (!overflows && SerialFits(plan.format, last)) {
-        return true;
+        return {};
     }
-    error = Say(TextId::SerialDoesNotFit,
-                {overflows ? Say(TextId::SerialBeyond64Bits) : std::to_string(last),
-                 SerialFormatName(plan.format)});
-    return false;
+    return Fail(Say(TextId::SerialDoesNotFit,
+                    {overflows ? Say(TextId::SerialBeyond64Bits) : std::to_string(last),
+                     SerialFormatName(plan.format)}));
 }
 
 std::uint64_t SerialOf(const SerialPlan& plan, int position) {

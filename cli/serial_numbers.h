@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 #include "cli_options.h"
 
 namespace pellam {
@@ -29,11 +31,11 @@ std::vector<std::uint8_t> EncodeSerial(const SerialFormat& format, std::uint64_t
 // A plain decimal number, the whole text; nothing for anything else or one beyond 64 bits.
 std::optional<std::uint64_t> ParseDecimal(std::string_view text);
 
-// The number kept in the file: nothing with `error` set when it cannot be read or holds no
-// number; nothing with `error` empty when the file does not exist yet.
-std::optional<std::uint64_t> ReadSerialFile(const std::string& path, std::string& error);
-// Replaces the file as a whole with `next`; false with `error` when it could not.
-bool WriteSerialFile(const std::string& path, std::uint64_t next, std::string& error);
+// The number kept in the file; nothing when the file does not exist yet; a failure when it
+// cannot be read or holds no number.
+Result<std::optional<std::uint64_t>> ReadSerialFile(const std::string& path);
+// Replaces the file as a whole with `next`.
+Result<void> WriteSerialFile(const std::string& path, std::uint64_t next);
 
 // What --serial and its companions asked for, checked against the chip and the range.
 struct SerialPlan {
@@ -43,14 +45,13 @@ struct SerialPlan {
     std::uint64_t step = 1;
 };
 
-// Nothing and no error without --serial or --serial-file; nothing with `error` when the options
-// are unusable or the field does not lie inside [start, start + length).
-std::optional<SerialPlan> CheckSerialOptions(const CliOptions& options, int start, int length,
-                                             std::string& error);
+// Nothing without --serial or --serial-file; a failure when the options are unusable or the
+// field does not lie inside [start, start + length).
+Result<std::optional<SerialPlan>> CheckSerialOptions(const CliOptions& options, int start,
+                                                     int length);
 
-// The number of the unit at `position` of the run; false when that number, or the one after
-// the last unit, is beyond what the format holds.
-bool SerialsFit(const SerialPlan& plan, int units, std::string& error);
+// A failure when the last unit's number is beyond what the format holds.
+Result<void> SerialsFit(const SerialPlan& plan, int units);
 std::uint64_t SerialOf(const SerialPlan& plan, int position);
 
 }  // namespace pellam

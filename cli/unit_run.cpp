@@ -160,9 +160,8 @@ void LogUnit(const Job& job, ProductionLog& log, const DeviceList& programmers, 
     if (IsChipFunction(command)) {
         line.imageFile.clear();
     }
-    std::string error;
-    if (!log.Append(line, error)) {
-        PrintUnitError(unit, error);
+    if (const Result<void> appended = log.Append(line); !appended) {
+        PrintUnitError(unit, appended.error().reason);
         report.code = std::max(report.code, kExitFileError);
     }
 }
