@@ -136,26 +136,24 @@ ExitCode ReserveSerials(Job& job, int units) {
 
 // The log, the serial file and the trace are written to as the command goes; a pipe or a device
 // in their place would make the open wait for a reader, so they are refused before any opens.
-bool OutputFilesUsable(const CliOptions& options, std::string& error) {
+Result<void> OutputFilesUsable(const CliOptions& options) {
     const std::pair<const char*, const std::string*> files[] = {
         {"--log", &options.logFile},
         {"--serial-file", &options.serialFile},
         {"--trace", &options.traceFile}};
     for (const auto& [option, name] : files) {
         if (!name->empty() && ExistsButIsNotARegularFile(*name)) {
-            error = Say(TextId::NotRegularFile, {option, *name});
-            return false;
+            return Fail(Say(TextId::NotRegularFile, {option, *name}));
         }
     }
-    return true;
+    return {};
 }
 
 // What failed, as the window says it, then the details as they came: the bench is tried alone to
 // tell its failure from the trace file's.
 std::string HostOpenFailure(const CliOptions& options, const std::string& detail) {
     HostDriver bench;
-    std::string ignored;
-    const bool benchOpens = bench.Open(options.benchFile, "", ignored);
+    const bool benchOpens = bench.Open(options.benchFile, "").ok();
     return Say(benchOpens ? TextId::TraceCannotWrite : TextId::BenchCannotOpen) + "\n" + detail;
 }
 
@@ -343,13 +341,13 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return kExitUsage;
     }
     job->serial = *serial;
-    if (!OutputFilesUsable(options, error)) {
-        PrintError(error);
+    if (const Result<void> usable = OutputFilesUsable(options); !usable) {
+        PrintError(usable.error().reason);
         return kExitFileError;
     }
     HostDriver host;
-    if (!host.Open(options.benchFile, options.traceFile, error)) {
-        PrintError(HostOpenFailure(options, error));
+    if (const Result<void> opened = host.Open(options.benchFile, options.traceFile); !opened) {
+        PrintError(HostOpenFailure(options, opened.error().reason));
         return kExitFileError;
     }
     if (options.command == CliCommand::List) {

@@ -22,14 +22,14 @@ std::unique_ptr<HostDriver> OpenStartupDriver(const CommandLine& commandLine,
             error));
     }
     auto host = std::make_unique<HostDriver>();
-    std::string error;
-    if (host->Open(commandLine.benchFile, commandLine.traceFile, error)) {
+    const Result<void> opened = host->Open(commandLine.benchFile, commandLine.traceFile);
+    if (opened) {
         return host;
     }
+    const std::string& error = opened.error().reason;
     QString text;
-    std::string ignored;
     host = std::make_unique<HostDriver>();
-    if (!commandLine.traceFile.empty() && host->Open(commandLine.benchFile, "", ignored)) {
+    if (!commandLine.traceFile.empty() && host->Open(commandLine.benchFile, "")) {
         text = WithDetail(QCoreApplication::translate(
                               "StartupDriver", "ドライバのトレースファイルに書き込めません。"),
                           error) +
@@ -37,7 +37,8 @@ std::unique_ptr<HostDriver> OpenStartupDriver(const CommandLine& commandLine,
                QCoreApplication::translate("StartupDriver", "トレースなしで動作します。");
     } else {
         host = std::make_unique<HostDriver>();
-        host->Open("", "", ignored);
+        // Without files there is nothing that can fail to open.
+        static_cast<void>(host->Open("", ""));
         text = WithDetail(QCoreApplication::translate("StartupDriver",
                                                       "シミュレーションベンチを開けません。"),
                           error) +

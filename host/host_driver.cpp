@@ -36,16 +36,15 @@ std::string BenchFileProblem(const std::string& path) {
 HostDriver::HostDriver() = default;
 HostDriver::~HostDriver() = default;
 
-bool HostDriver::Open(const std::string& benchFile, const std::string& traceFile,
-                      std::string& error) {
+Result<void> HostDriver::Open(const std::string& benchFile, const std::string& traceFile) {
     if (!benchFile.empty()) {
         if (const std::string problem = BenchFileProblem(benchFile); !problem.empty()) {
-            error = benchFile + ": " + problem;
-            return false;
+            return Fail(benchFile + ": " + problem);
         }
+        std::string error;
         bench_ = sim::SimulatedBench::Load(benchFile, error);
         if (!bench_) {
-            return false;
+            return Fail(error);
         }
     } else {
 #ifdef _WIN32
@@ -63,13 +62,12 @@ bool HostDriver::Open(const std::string& benchFile, const std::string& traceFile
     if (!traceFile.empty()) {
         traceFile_.open(traceFile, std::ios::out | std::ios::trunc);
         if (!traceFile_) {
-            error = "cannot write the trace file " + traceFile;
-            return false;
+            return Fail("cannot write the trace file " + traceFile);
         }
         tracer_ = std::make_unique<TracingDriver>(*driver_, traceFile_);
         driver_ = tracer_.get();
     }
-    return true;
+    return {};
 }
 
 std::optional<UnitFigures> HostDriver::FiguresOf(const std::string& path) const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "link/tracing_driver.h"
@@ -31,8 +32,8 @@ public:
     HostDriver();
     ~HostDriver();
 
-    // False with a message for the user when the bench or the trace file cannot be opened.
-    bool Open(const std::string& benchFile, const std::string& traceFile, std::string& error);
+    // A failure, with a message for the user, when the bench or the trace file cannot be opened.
+    Result<void> Open(const std::string& benchFile, const std::string& traceFile);
 
     // Called with the reason whenever the simulated bench cannot save a chip's image as a handle
     // closes, on the closing thread, so the command that changed the chip can fail. The maker's

@@ -31,14 +31,14 @@ TEST(HostDriver, BenchFileThatCannotBeReadIsRefusedWithTheReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         HostDriver host;
-        std::string error;
-        EXPECT_FALSE(host.Open(c.path, "", error));
-        EXPECT_EQ(error, c.path + ": " + c.reason);
+        const Result<void> opened = host.Open(c.path, "");
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().reason, c.path + ": " + c.reason);
     }
 
     HostDriver host;
-    std::string error;
-    EXPECT_TRUE(host.Open((folder / "bench.ini").string(), "", error)) << error;
+    const Result<void> opened = host.Open((folder / "bench.ini").string(), "");
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error().reason);
     EXPECT_TRUE(host.simulated());
     fs::remove_all(folder);
 }
