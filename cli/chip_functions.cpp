@@ -185,20 +185,17 @@ FunctionResult RunBlank(const FunctionRun& run, DataBuffer& image) {
                 " count=" + std::to_string(count)};
 }
 
-bool CheckStatusArguments(const CliOptions& options, FunctionRequest& request, std::string& error) {
+Result<void> CheckStatusArguments(const CliOptions& options, FunctionRequest& request) {
     if (ChipFamilyOf(request.chipRow) != ChipFamily::Spi8) {
-        error = Say(TextId::NoStatusRegister, {ChipName(request.chipRow)});
-        return false;
+        return Fail(Say(TextId::NoStatusRegister, {ChipName(request.chipRow)}));
     }
     if (options.setValue) {
         const std::optional<std::int32_t> value = ParseHexArgument(*options.setValue);
         if (!value || *value < 0 || *value > 0xFF) {
-            error = Say(TextId::StatusSetNotByte);
-            return false;
+            return Fail(Say(TextId::StatusSetNotByte));
         }
         if (*value & ~kWritableStatusBits) {
-            error = Say(TextId::StatusBitsNotWritable, {HexText(*value, 2)});
-            return false;
+            return Fail(Say(TextId::StatusBitsNotWritable, {HexText(*value, 2)}));
         }
         request.statusBits = static_cast<std::uint8_t>(*value);
         request.statusMask = kWritableStatusBits;
@@ -212,32 +209,29 @@ bool CheckStatusArguments(const CliOptions& options, FunctionRequest& request, s
         request.statusBits |=
             static_cast<std::uint8_t>(*options.blockProtect << kBlockProtectShift);
     }
-    return true;
+    return {};
 }
 
-bool CheckModifyArguments(const CliOptions& options, const MessageTexts& texts,
-                          FunctionRequest& request, std::string& error) {
+Result<void> CheckModifyArguments(const CliOptions& options, const MessageTexts& texts,
+                                  FunctionRequest& request) {
     const std::optional<std::int32_t> address = ParseHexArgument(options.address);
     if (!address) {
-        error = Say(TextId::AddressNotHexadecimal);
-        return false;
+        return Fail(Say(TextId::AddressNotHexadecimal));
     }
     if (const int refusal = AddressRefusal(*address, request.chipRow); refusal != 0) {
-        error = texts.MessageText(refusal);
-        return false;
+        return Fail(texts.MessageText(refusal));
     }
     request.address = *address;
     if (options.setValue) {
         const int digits = ValueDigits(request.chipRow);
         const std::optional<std::int32_t> value = ParseHexArgument(*options.setValue);
         if (!value || *value < 0 || *value >= (1 << (4 * digits))) {
-            error = Say(TextId::ModifyValueTooLong,
-                        {std::to_string(digits), ChipName(request.chipRow)});
-            return false;
+            return Fail(Say(TextId::ModifyValueTooLong,
+                            {std::to_string(digits), ChipName(request.chipRow)}));
         }
         request.value = *value;
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -262,21 +256,20 @@ bool IsChipFunction(CliCommand command) {
     return false;
 }
 
-bool CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts,
-                            FunctionRequest& request, std::string& error) {
+Result<void> CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts,
+                                    FunctionRequest& request) {
     switch (request.command) {
         case CliCommand::Status:
-            return CheckStatusArguments(options, request, error);
+            return CheckStatusArguments(options, request);
         case CliCommand::Erase:
         case CliCommand::Id:
             if (!ChipAt(request.chipRow).hasEraseAndIdentifier) {
-                error = Say(TextId::NoEraseNoIdentifier, {ChipName(request.chipRow)});
-                return false;
+                return Fail(Say(TextId::NoEraseNoIdentifier, {ChipName(request.chipRow)}));
             }
             request.sector = options.eraseAll || !options.sector ? -1 : *options.sector - 1;
-            return true;
+            return {};
         case CliCommand::Modify:
-            return CheckModifyArguments(options, texts, request, error);
+            return CheckModifyArguments(options, texts, request);
         case CliCommand::Blank:  // its range is checked with the other commands' ranges
         case CliCommand::List:
         case CliCommand::Chips:
@@ -287,7 +280,7 @@ bool CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts
         case CliCommand::Convert:
             break;
     }
-    return true;
+    return {};
 }
 
 FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console,

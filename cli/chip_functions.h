@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "chips/device_session.h"
 #include "cli_options.h"
 #include "console_interface.h"
@@ -31,10 +32,10 @@ struct FunctionRequest {
 
 bool IsChipFunction(CliCommand command);
 
-// False, with the line to print, when the arguments do not suit the command or the chip.
+// A failure, with the line to print, when the arguments do not suit the command or the chip.
 // `request.command`, `chipRow`, `start` and `length` are the caller's; the rest is filled here.
-bool CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts,
-                            FunctionRequest& request, std::string& error);
+Result<void> CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts,
+                                    FunctionRequest& request);
 
 struct FunctionResult {
     ExitCode code = kExitSuccess;

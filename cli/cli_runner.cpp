@@ -290,7 +290,6 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         PrintError(agrees.error().reason);
         return kExitUsage;
     }
-    std::string error;
     int chipRow = FindChipRow(options.chip);
     if (chipRow < 0) {
         PrintError(Say(TextId::UnknownChip, {options.chip}));
@@ -329,10 +328,12 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     job->function.chipRow = chipRow;
     job->function.start = job->start;
     job->function.length = job->wholeChip ? size : job->length;
-    if (IsChipFunction(options.command) &&
-        !CheckFunctionArguments(options, texts, job->function, error)) {
-        PrintError(error);
-        return kExitUsage;
+    if (IsChipFunction(options.command)) {
+        if (const Result<void> usable = CheckFunctionArguments(options, texts, job->function);
+            !usable) {
+            PrintError(usable.error().reason);
+            return kExitUsage;
+        }
     }
     const Result<std::optional<SerialPlan>> serial =
         CheckSerialOptions(options, RangeStart(*job), RangeLength(*job));
