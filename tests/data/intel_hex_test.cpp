@@ -7,29 +7,10 @@
 #include <vector>
 
 #include "data/data_buffer.h"
+#include "record_lines.h"
 
 namespace pellam {
 namespace {
-
-std::string HexByte(int value) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
-}
-
-std::vector<std::string> SplitCrLfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
-        if (end == std::string::npos) {
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 TEST(IntelHexWriting, DocumentedExampleRecords) {
     std::vector<std::uint8_t> erased(32, 0xFF);
