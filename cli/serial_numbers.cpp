@@ -143,9 +143,9 @@ Result<std::optional<std::uint64_t>> ReadSerialFile(const std::string& path) {
     if (!std::filesystem::exists(Utf8Path(path), existsError) && !existsError) {
         return std::optional<std::uint64_t>();
     }
-    const std::optional<std::string> contents = ReadFileContents(path, 64);
+    const Result<std::string> contents = ReadFileContents(path, 64);
     if (!contents) {
-        return Fail(Say(TextId::SerialFileUnreadable, {path, SystemError(errno).reason}));
+        return Fail(Say(TextId::SerialFileUnreadable, {path, contents.error().reason}));
     }
     std::string_view text = *contents;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {

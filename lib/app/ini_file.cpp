@@ -203,7 +203,7 @@ IniFile::IniFile(std::string_view contents)
 }
 
 std::optional<IniFile> IniFile::Load(const std::string& path) {
-    if (const std::optional<std::string> text = ReadFileContents(path)) {
+    if (const Result<std::string> text = ReadFileContents(path)) {
         return IniFile(*text);
     }
     std::error_code error;

@@ -11,7 +11,7 @@ namespace pellam {
 LoadResult ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int size) {
     const std::size_t activeSize = static_cast<std::size_t>(std::max(size, 0));
     // One byte more than fits tells a longer file from one of exactly the chip's size.
-    const std::optional<std::string> contents = ReadFileContents(name, activeSize + 1);
+    const Result<std::string> contents = ReadFileContents(name, activeSize + 1);
     if (!contents) {
         return LoadResult::Failed;
     }

@@ -46,15 +46,21 @@ bool ExistsButIsNotARegularFile(const std::string& name) {
     return fs::exists(status) && !fs::is_regular_file(status);
 }
 
-std::optional<std::string> ReadFileContents(const std::string& name, std::size_t maxBytes) {
+Result<std::string> ReadFileContents(const std::string& name, std::size_t maxBytes) {
     // A pipe or a device may never end, or make the open itself wait for ever.
     std::error_code typeError;
-    if (!fs::is_regular_file(Utf8Path(name), typeError)) {
-        return std::nullopt;
+    const fs::file_status status = fs::status(Utf8Path(name), typeError);
+    if (!fs::is_regular_file(status)) {
+        if (fs::exists(status)) {
+            return Fail(fs::is_directory(status) ? SystemError(EISDIR).reason
+                                                 : "not a regular file");
+        }
+        return Failure{typeError ? Error{typeError.message()} : SystemError(ENOENT)};
     }
+    errno = 0;
     std::ifstream in(Utf8Path(name), std::ios::binary);
     if (!in.is_open()) {
-        return std::nullopt;
+        return Failed(errno);
     }
     try {
         // One allocation of the file's size where it is known; the loop still copes with a
@@ -75,7 +81,7 @@ std::optional<std::string> ReadFileContents(const std::string& name, std::size_t
             in.read(contents.data() + had, static_cast<std::streamsize>(wanted));
             contents.resize(had + static_cast<std::size_t>(in.gcount()));
             if (in.bad() || (in.fail() && !in.eof())) {
-                return std::nullopt;  // a read error, e.g. the name is a folder
+                return Failed(EIO);
             }
             if (in.eof()) {
                 break;
@@ -83,9 +89,9 @@ std::optional<std::string> ReadFileContents(const std::string& name, std::size_t
         }
         return contents;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return Failed(ENOMEM);
     } catch (const std::length_error&) {
-        return std::nullopt;
+        return Failed(EFBIG);
     }
 }
 

@@ -11,9 +11,9 @@
 
 namespace pellam {
 
-// The file's first maxBytes bytes (all of it by default); nothing when it is not a regular file,
-// cannot be opened or read, or is too large to hold.
-std::optional<std::string> ReadFileContents(
+// The file's first maxBytes bytes (all of it by default); a failure when it is not a regular
+// file, cannot be opened or read, or is too large to hold.
+Result<std::string> ReadFileContents(
     const std::string& name, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 // True when something other than a regular file (a folder, a pipe, a device) has the name: a

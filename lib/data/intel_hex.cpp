@@ -140,7 +140,7 @@ LoadResult ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size) 
 }
 
 LoadResult ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size) {
-    const std::optional<std::string> text = ReadFileContents(name);
+    const Result<std::string> text = ReadFileContents(name);
     return text ? ParseIntelHex(*text, buffer, size) : LoadResult::Failed;
 }
 

@@ -111,7 +111,7 @@ LoadResult ParseSRecord(std::string_view text, std::uint8_t* buffer, int size) {
 }
 
 LoadResult ReadSRecord(const std::string& name, std::uint8_t* buffer, int size) {
-    const std::optional<std::string> text = ReadFileContents(name);
+    const Result<std::string> text = ReadFileContents(name);
     return text ? ParseSRecord(*text, buffer, size) : LoadResult::Failed;
 }
 
