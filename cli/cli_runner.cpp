@@ -214,7 +214,6 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
             return kExitFileError;
         }
     }
-    std::string error;
 
     DeviceList programmers;
     programmers.Enumerate(host.driver());
@@ -222,12 +221,12 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         PrintError(job.texts.MessageText(kProgrammerNotFound));
         return kExitNoProgrammer;
     }
-    std::vector<int> units;
-    if (const ExitCode chosen = ChooseUnits(options.programmer, programmers, units, error);
-        chosen != kExitSuccess) {
-        PrintError(error);
-        return chosen;
+    const auto chosen = ChooseUnits(options.programmer, programmers);
+    if (!chosen) {
+        PrintError(chosen.error().reason);
+        return chosen.error().code;
     }
+    const std::vector<int>& units = *chosen;
     if (gInterrupted) {
         return kExitInterrupted;  // no serial number taken, no log line, no chip touched
     }

@@ -50,23 +50,23 @@ std::vector<std::string> UnitLabels(const DeviceList& programmers) {
     return labels;
 }
 
-ExitCode ChooseUnits(const std::string& programmer, const DeviceList& programmers,
-                     std::vector<int>& units, std::string& error) {
+Result<std::vector<int>, UnitChoiceError> ChooseUnits(const std::string& programmer,
+                                                      const DeviceList& programmers) {
     const int count = programmers.count();
     if (programmer == "all") {
+        std::vector<int> units;
         for (int i = 0; i < count; ++i) {
             units.push_back(i);
         }
-        return kExitSuccess;
+        return units;
     }
     if (AllDigits(programmer)) {
         // An index, never a name: a unit named "2" must not stand in for the unit at index 2.
         if (programmer.size() <= 2 && std::stoi(programmer) < count) {
-            units.push_back(std::stoi(programmer));
-            return kExitSuccess;
+            return std::vector{std::stoi(programmer)};
         }
-        error = Say(TextId::ProgrammerNotAttached, {programmer});
-        return kExitNoProgrammer;
+        return Failure{
+            UnitChoiceError{kExitNoProgrammer, Say(TextId::ProgrammerNotAttached, {programmer})}};
     }
     const std::string name =
         programmer.starts_with(kNamePrefix) ? programmer.substr(kNamePrefix.size()) : programmer;
@@ -79,23 +79,19 @@ ExitCode ChooseUnits(const std::string& programmer, const DeviceList& programmer
         }
     }
     if (found.size() == 1) {
-        units = found;
-        return kExitSuccess;
+        return found;
     }
     if (found.empty()) {
-        error = Say(TextId::ProgrammerNotAttached, {name});
-        return kExitNoProgrammer;
+        return Failure{
+            UnitChoiceError{kExitNoProgrammer, Say(TextId::ProgrammerNotAttached, {name})}};
     }
-    error = Say(TextId::ProgrammersShareName, {std::to_string(found.size()), name});
-    return kExitUsage;
+    return Failure{UnitChoiceError{
+        kExitUsage, Say(TextId::ProgrammersShareName, {std::to_string(found.size()), name})}};
 }
 
 std::string SelectorFor(int index, const DeviceList& programmers) {
-    std::vector<int> units;
-    std::string error;
     const std::string name = EscapedNames(programmers)[static_cast<std::size_t>(index)];
-    if (ChooseUnits(name, programmers, units, error) == kExitSuccess &&
-        units == std::vector{index}) {
+    if (const auto units = ChooseUnits(name, programmers); units && *units == std::vector{index}) {
         return name;
     }
     return std::to_string(index);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "exit_codes.h"
 #include "link/device_list.h"
 
@@ -21,8 +22,12 @@ std::vector<std::string> UnitLabels(const DeviceList& programmers);
 
 // The units -p names: "all"; an index when the value is all digits; else the unit whose label or
 // escaped name it is, "name:" before it forcing a name. A name two units share picks neither.
-ExitCode ChooseUnits(const std::string& programmer, const DeviceList& programmers,
-                     std::vector<int>& units, std::string& error);
+struct UnitChoiceError {
+    ExitCode code;  // no such unit, or a name that picks several
+    std::string reason;
+};
+Result<std::vector<int>, UnitChoiceError> ChooseUnits(const std::string& programmer,
+                                                      const DeviceList& programmers);
 
 // The -p value that picks the unit at `index` and no other: its name when that does, else the
 // index.
