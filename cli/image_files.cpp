@@ -15,11 +15,14 @@ namespace {
 
 // The formats as the open dialog lists them, in the run's language.
 std::string FormatCaptions() {
+    const bool japanese = CliTexts().japaneseText();
     std::string captions;
     for (const ImageFormat& format : ImageFormats()) {
-        captions += (captions.empty() ? "" : ", ") + std::string(CliTexts().japaneseText()
-                                                                     ? format.openCaption.japanese
-                                                                     : format.openCaption.english);
+        captions +=
+            (captions.empty() ? ""
+             : japanese       ? "、"
+                              : ", ") +
+            std::string(japanese ? format.openCaption.japanese : format.openCaption.english);
     }
     return captions;
 }
