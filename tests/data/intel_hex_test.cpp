@@ -64,19 +64,7 @@ TEST(IntelHexWriting, SegmentRecordOnlyBetweenTheTwoHalves) {
 }
 
 TEST(IntelHexWriting, ImagesReadBackUnchanged) {
-    for (const int size : {128, 1000, 65536, 131072}) {
-        SCOPED_TRACE(size);
-        std::vector<std::uint8_t> image(kDataBufferSize);
-        for (int i = 0; i < kDataBufferSize; ++i) {
-            image[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-        }
-        std::vector<std::uint8_t> loaded(kDataBufferSize, 0x00);
-        EXPECT_EQ(ParseIntelHex(FormatIntelHex(image.data(), size), loaded.data(), size),
-                  LoadResult::Loaded);
-        EXPECT_TRUE(std::equal(image.begin(), image.begin() + size, loaded.begin()));
-        EXPECT_TRUE(std::all_of(loaded.begin() + size, loaded.end(),
-                                [](std::uint8_t byte) { return byte == 0x00; }));
-    }
+    ExpectImagesReadBack(ParseIntelHex, FormatIntelHex, {128, 1000, 65536, 131072});
 }
 
 TEST(IntelHexReading, ParseHexField) {

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "data/data_buffer.h"
+#include "data/load_result.h"
 
 namespace pellam {
 
@@ -27,6 +34,24 @@ inline std::vector<std::string> SplitCrLfLines(const std::string& text) {
         start = end + 2;
     }
     return lines;
+}
+
+// Images of each size, written by `format` and read back by `parse`, come back unchanged, and
+// nothing is stored beyond the size.
+template <typename Parse, typename Format>
+void ExpectImagesReadBack(Parse parse, Format format, std::initializer_list<int> sizes) {
+    for (const int size : sizes) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> image(kDataBufferSize);
+        for (int i = 0; i < kDataBufferSize; ++i) {
+            image[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        }
+        std::vector<std::uint8_t> loaded(kDataBufferSize, 0x00);
+        EXPECT_EQ(parse(format(image.data(), size), loaded.data(), size), LoadResult::Loaded);
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + size, loaded.begin()));
+        EXPECT_TRUE(std::all_of(loaded.begin() + size, loaded.end(),
+                                [](std::uint8_t byte) { return byte == 0x00; }));
+    }
 }
 
 }  // namespace pellam

@@ -71,19 +71,7 @@ TEST(SRecordWriting, AddressLengthFollowsTheImageSize) {
 }
 
 TEST(SRecordWriting, ImagesReadBackUnchanged) {
-    for (const int size : {128, 1000, 65536, 65537, 131072}) {
-        SCOPED_TRACE(size);
-        std::vector<std::uint8_t> image(kDataBufferSize);
-        for (int i = 0; i < kDataBufferSize; ++i) {
-            image[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-        }
-        std::vector<std::uint8_t> loaded(kDataBufferSize, 0x00);
-        EXPECT_EQ(ParseSRecord(FormatSRecord(image.data(), size), loaded.data(), size),
-                  LoadResult::Loaded);
-        EXPECT_TRUE(std::equal(image.begin(), image.begin() + size, loaded.begin()));
-        EXPECT_TRUE(std::all_of(loaded.begin() + size, loaded.end(),
-                                [](std::uint8_t byte) { return byte == 0x00; }));
-    }
+    ExpectImagesReadBack(ParseSRecord, FormatSRecord, {128, 1000, 65536, 65537, 131072});
 }
 
 // Each case starts from a buffer of 0x55 with guard bytes beyond the largest chip, so a byte
