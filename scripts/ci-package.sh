@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine (CI runs as root) and runs what it
-# installed: pellam-cli on an installed example bench, pellam offscreen (its settings must land
-# in the user's folder), then desktop-file-validate, appstreamcli and lintian.
+# Builds the Debian package from the tree scripts/test.sh tested, installs it on this machine (CI
+# runs as root) and runs what it installed: pellam-cli on an installed example bench, pellam
+# offscreen (its settings must land in the user's folder), then desktop-file-validate,
+# appstreamcli and lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-build=build-package
 fail() {
     echo "ci-package: $*" >&2
     exit 1
 }
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DPELLAM_BUILD_TESTS=OFF -DPELLAM_BUILD_BENCH=OFF "${launcher[@]}"
+# The tree scripts/test.sh built and tested, configured for /usr: only what knows its install
+# folder is built again. The package's programs are stripped (-O2, as Debian builds).
+build=build
+[ -f "$build/CMakeCache.txt" ] || fail "no build: run scripts/test.sh first"
+cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build "$build" -j2
 rm -f "$build"/pellam_*.deb
 (cd "$build" && cpack -G DEB)

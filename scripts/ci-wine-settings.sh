@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Cross-builds the settings profile check (tests/profile) into build-windows-profile and runs it
-# under wine with a Japanese locale: the program's settings reader must read what the Windows
-# profile functions read, except where the check's table says why not, and what the program saves
-# into a file written by a Windows program must stay readable to them.
+# Runs the settings profile check (tests/profile), built for Windows in the tree of
+# scripts/windows-build.sh, under wine with a Japanese locale: the program's settings reader must
+# read what the Windows profile functions read, except where the check's table says why not, and
+# what the program saves into a file written by a Windows program must stay readable to them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 source scripts/wine-env.sh
 script_name=ci-wine-settings
-
-cmake -S tests/profile -B build-windows-profile -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-windows-profile -j2 --target profile_check
-exe=$(realpath build-windows-profile/profile_check.exe)
+build=build-windows
+[ -f "$build/CMakeCache.txt" ] || fail "no Windows build: run scripts/windows-build.sh"
+cmake --build "$build" -j2 --target profile_check
+exe=$(realpath "$build/tests/profile/profile_check.exe")
 echo "ci-wine-settings: built in $((SECONDS - started)) s"
 
 wine_env "$script_name"

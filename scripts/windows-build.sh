@@ -3,17 +3,31 @@
 # outside the clone) and packs what a Windows user downloads, in build-windows/:
 #   pellam-<version>-windows-x64.zip  pellam.exe, pellam-cli.exe, README, licence, example benches
 #   pellam-<version>-setup.exe        the same, installed by NSIS (makensis)
+# The same tree holds the wire-trace tests that scripts/ci-wine-driver.sh runs under wine, built
+# against a GoogleTest cross-built from Debian's source (package googletest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
-    g++-mingw-w64-x86-64 libcli11-dev qt6-translations-l10n librsvg2-bin icoutils nsis zip >/dev/null
+    g++-mingw-w64-x86-64 libcli11-dev qt6-translations-l10n librsvg2-bin icoutils nsis zip \
+    googletest >/dev/null
 qt=$(bash scripts/windows-qt.sh | tail -n1)
 build=build-windows
+toolchain=$PWD/cmake/mingw-w64.cmake
+
+# GoogleTest for MinGW-w64, built once per tree.
+googletest=$build/googletest-install
+if [ ! -f "$googletest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/$googletest" >/dev/null
+    cmake --build "$build/googletest" -j2 >/dev/null
+    cmake --install "$build/googletest" >/dev/null
+fi
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DPELLAM_BUILD_TESTS=OFF -DPELLAM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j2
+    -DCMAKE_BUILD_TYPE=Release -DPELLAM_BUILD_TESTS=ON -DPELLAM_BUILD_BENCH=OFF \
+    -DGTest_DIR="$PWD/$googletest/lib/cmake/GTest" >/dev/null
+cmake --build "$build" -j2 --target pellam pellam-cli
 for exe in "$build/gui/pellam.exe" "$build/cli/pellam-cli.exe"; do
     x86_64-w64-mingw32-objdump -f "$exe" | grep -q 'file format pei-x86-64' || {
         echo "windows-build: $exe is not a 64-bit Windows program" >&2
