@@ -141,6 +141,7 @@ TEST_F(StopTest, SessionEndDuringACommandReleasesOnlyOnceTheCommandUnwound) {
     bool stopped = false;
     duringCommand([&] {
         stopped = true;
+        EXPECT_TRUE(unit->state().chipSelectAsserted) << "not inside the read's frame";
         stopAsked.start();
         watching.insideTransfers = true;
         requests.stopRequested(true);
