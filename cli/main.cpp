@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -159,6 +160,31 @@ void AddFunctionCommands(CLI::App& app, pellam::CliOptions& options) {
     AddRangeOptions(*blank, options);
 }
 
+#ifdef _WIN32
+// The console is the shell's: its output code page goes back as it was when the program ends,
+// also when Ctrl-C, Ctrl-Break or closing the console ends it.
+UINT shellCodePage = 0;
+
+void RestoreCodePage() {
+    if (shellCodePage != 0) {
+        SetConsoleOutputCP(shellCodePage);
+    }
+}
+
+BOOL WINAPI RestoreCodePageOnControl(DWORD) {
+    RestoreCodePage();
+    return FALSE;  // the event takes its course
+}
+
+// The messages are UTF-8, as are arguments (see the manifest).
+void UseUtf8Console() {
+    shellCodePage = GetConsoleOutputCP();  // 0 without a console
+    SetConsoleOutputCP(CP_UTF8);
+    std::atexit(RestoreCodePage);
+    SetConsoleCtrlHandler(RestoreCodePageOnControl, TRUE);
+}
+#endif
+
 bool AsksForHelp(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
         return argument == "-h" || argument == "--help";
@@ -170,7 +196,7 @@ bool AsksForHelp(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     pellam::InstallInterruptHandler();  // before anything, so no Ctrl-C is lost or kills midway
 #ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);  // the messages are UTF-8, as are arguments (see the manifest)
+    UseUtf8Console();
 #endif
     pellam::CliOptions options;
     CLI::App app{"Pellam USB: serial EEPROM programmer for TOLV BRASK-10 and BRASK-20 units."};

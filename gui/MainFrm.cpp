@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -58,7 +59,6 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
       clock_(clock),
       setup_(std::move(setup)),
       dataBuffer_(std::make_unique<pellam::DataBuffer>()) {
-    setWindowTitle(QStringLiteral("Pellam USB"));
     setFont(WindowFont());
     buildMenus();
     buildToolBar();
@@ -83,6 +83,9 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
                          [this](int messageId) { showMessage(messageId); }},
                         this);
     mnEdit = Editor->addMenu(*menuBar(), mnTool->menuAction());
+    showImageTitle();
+    connect(&Editor->history().stack(), &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
     move(285, 192);
     resize(kMainWindowWidth, kMainWindowHeight);
 

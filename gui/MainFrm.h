@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "data/data_buffer.h"
 #include "data/load_result.h"
 #include "link/clock.h"
@@ -67,12 +68,19 @@ public:
     // FormDestroy.
     ~TMainForm() override;
 
-    // Releases the programmer, then saves the settings; done again by the destructor.
+    // Releases the programmer, then saves the settings, once: when the window closes, else when it
+    // is destroyed.
     void FormDestroy();
+    // Saves the settings now; a file that cannot be written is told with the system's reason.
+    void storeSettings();
     // Ends the program as the user would, within kStopMilliseconds: a running device command is
     // cancelled as Cancel does, open dialogs and message boxes are dismissed, and the window
-    // closes as soon as no command runs.
+    // closes as soon as no command runs. Changes to the image not saved are not asked about,
+    // since nobody may be there to answer.
     void stop();
+    // Every open dialog and message box answered as by Esc.
+    static void DismissDialogs();
+    bool commandRunning() const;
     static constexpr int kStopMilliseconds = 2000;
 
     DataBuffer& dataBuffer() { return *dataBuffer_; }
@@ -86,6 +94,8 @@ public:
     void reportImageSaveFailure(const std::string& error);
     // FormActivate has run: the window was activated once.
     bool isActivated() const { return activated_; }
+    // The file the image was last loaded from or saved to; empty when none.
+    QString imageFileName() const { return imageFileName_; }
 
     // Controls, named as the handlers refer to them.
     QToolBar* ToolBar;
@@ -147,14 +157,22 @@ private:
     void FormCreate();
     void FormActivate();
     void LoadSettings();
-    void SaveSettings();
+    Result<void> SaveSettings();
     void applySizeLimits();
     void stopStep();
-    bool commandRunning() const;
+    bool stopping() const { return stopTimer_ != nullptr; }
     int activeSize() const;
     void refreshView();
     void showMessage(int messageId);
     LoadResult loadImageFile(const std::string& name, bool eraseFirst);
+    // The image is the file's now: the title names it, Save offers it, and it has no changes.
+    void setImageFile(const QString& name);
+    void showImageTitle();
+    // The save dialog, then the save; false when cancelled or failed (and told).
+    bool saveImage();
+    // Changes to the image not saved are saved or dropped as the user answers; false: keep the
+    // window open.
+    bool imageChangesSettled();
 
     void RefreshProgrammerList();
     void showVoltageInUse();
@@ -187,6 +205,9 @@ private:
     std::unique_ptr<DeviceSession> session_;
     bool applyingSizeLimits_ = false;
     QTimer* stopTimer_ = nullptr;  // retries the close while a cancelled command unwinds
+    QString imageFileName_;
+    bool destroyed_ = false;   // FormDestroy has run
+    bool destroying_ = false;  // in the destructor: nobody sees a box any more
 };
 
 }  // namespace pellam

@@ -8,11 +8,13 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTreeView>
+#include <QUndoStack>
 #include <algorithm>
 
 #include "AreaFrm.h"
 #include "GuiFrontEnd.h"
 #include "ImageEditor.h"
+#include "ImageHistory.h"
 #include "MainFrm.h"
 #include "ModFrm.h"
 #include "PellamApplication.h"
@@ -133,9 +135,9 @@ void TMainForm::buildFileDialogs() {
     FSaveDlg = MakeFileDialog(this, "FSaveDlg", SaveFilters());
     FSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     FSaveDlg->setFileMode(QFileDialog::AnyFile);
-    FSaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
     // The chosen type gives a name typed without extension its extension: the name then tells
-    // the format the file is written in, and read again in.
+    // the format the file is written in, and read again in. The dialog adds it before it asks
+    // whether an existing file is to be replaced, so it asks about the name that is written.
     FSaveDlg->setDefaultSuffix(QString::fromUtf8(ImageFormats().front().saveSuffix));
     FSaveDlg->selectFile(QStringLiteral("default.hex"));
     connect(FSaveDlg, &QFileDialog::filterSelected, this, [this] {
@@ -163,7 +165,33 @@ void TMainForm::mnOpenClick() {
     }
     if (!Loaded(loadImageFile(name.toStdString(), true))) {
         showMessage(kFileReadError);
+        return;
     }
+    Editor->history().record(ImageStep::FileOpened);
+    setImageFile(name);
+}
+
+void TMainForm::setImageFile(const QString& name) {
+    imageFileName_ = QFileInfo(name).absoluteFilePath();
+    Editor->history().stack().setClean();
+    // Save offers the file, in the type its name gives.
+    const auto formats = ImageFormats();
+    const ImageFormat& format = FormatOfName(name.toStdString());
+    const auto position = std::find_if(formats.begin(), formats.end(),
+                                       [&](const ImageFormat& f) { return f.name == format.name; });
+    if (position != formats.end()) {
+        FSaveDlg->selectNameFilter(SaveFilters()[position - formats.begin()]);
+        FSaveDlg->setDefaultSuffix(QString::fromUtf8(format.saveSuffix));
+    }
+    FSaveDlg->selectFile(imageFileName_);
+    showImageTitle();
+}
+
+// The file's name and, while the image has changes not saved, a mark ("image.hex* - Pellam USB").
+void TMainForm::showImageTitle() {
+    const QString name = QFileInfo(imageFileName_).fileName();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Pellam USB[*]")
+                                  : name + QStringLiteral("[*] - Pellam USB"));
 }
 
 // Read into a copy of the image (erased first for Open, as Clear would), which becomes the image
@@ -187,18 +215,26 @@ LoadResult TMainForm::loadImageFile(const std::string& name, bool eraseFirst) {
 }
 
 void TMainForm::mnSaveClick() {
+    saveImage();
+}
+
+bool TMainForm::saveImage() {
     Grid->commitEdit();  // a value still being typed belongs to the image
     FitPlaces(*FSaveDlg);
     if (FSaveDlg->exec() != QDialog::Accepted || FSaveDlg->selectedFiles().isEmpty()) {
         refreshView();
-        return;
+        return false;
     }
     const QString name = FSaveDlg->selectedFiles().first();
     FSaveDlg->selectFile(name);
-    if (!SaveDataFile(name.toStdString(), dataBuffer_->data(), activeSize()).ok()) {
+    const bool saved = SaveDataFile(name.toStdString(), dataBuffer_->data(), activeSize()).ok();
+    if (saved) {
+        setImageFile(name);
+    } else {
         showMessage(kFileWriteError);
     }
     refreshView();
+    return saved;
 }
 
 void TMainForm::mnClearClick() {

@@ -6,17 +6,22 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QUndoStack>
+#include <cstdio>
 
 #include "AboutFrm.h"
 #include "GuiFrontEnd.h"
 #include "ImageEditor.h"
+#include "ImageHistory.h"
 #include "MainFrm.h"
 #include "PellamApplication.h"
 #include "app/command_line.h"
@@ -45,6 +50,9 @@ void TMainForm::FormCreate() {
     }
     if (!startupFileName_.empty()) {
         startupFileFailed_ = !Loaded(loadImageFile(startupFileName_, false));
+        if (!startupFileFailed_) {
+            setImageFile(QString::fromStdString(startupFileName_));
+        }
     }
     setAcceptDrops(true);
 }
@@ -76,17 +84,34 @@ void TMainForm::LoadSettings() {
     showVoltageInUse();
 }
 
-void TMainForm::SaveSettings() {
+Result<void> TMainForm::SaveSettings() {
     SettingsValues values;
     values.chipRow = ChipRow();
     values.bitLenMode = SixteenBitMode() ? 1 : 0;
     values.voltageRow = VoltageRow();
     values.editLock = mnDsEdit->isChecked();
     values.programmerName = BRASKTYPE->currentText().toStdString();
-    pellam::SaveSettings(setup_.settingsPath, values);  // a failure is not reported
+    return pellam::SaveSettings(setup_.settingsPath, values);
+}
+
+void TMainForm::storeSettings() {
+    const Result<void> saved = SaveSettings();
+    if (saved) {
+        return;
+    }
+    const QString text = tr("設定ファイルに書き込めません。") + QLatin1Char('\n') +
+                         QString::fromStdString(setup_.settingsPath) + QStringLiteral(": ") +
+                         QString::fromStdString(saved.error().reason);
+    // Asked to stop, or gone: nobody may be there to answer a box.
+    if (stopping() || destroying_) {
+        std::fprintf(stderr, "pellam: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    frontEnd_->ShowMessage(text.toStdString());
 }
 
 TMainForm::~TMainForm() {
+    destroying_ = true;
     FormDestroy();
     // The grid, its cell editor and the Edit menu work on the image, which the members hold:
     // they go first, so a closing cell editor never commits into a freed image.
@@ -95,8 +120,12 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormDestroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
     session_->connection.ReleaseProgrammer(false);
-    SaveSettings();
+    storeSettings();
 }
 
 void TMainForm::stop() {
@@ -112,14 +141,18 @@ void TMainForm::stop() {
 void TMainForm::stopStep() {
     // Again at every step: a command's next chip operation clears the flag as it starts.
     session_->cancelRequested = true;
+    DismissDialogs();
+    if (!commandRunning()) {
+        close();
+    }
+}
+
+void TMainForm::DismissDialogs() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (dialog && dialog->isVisible()) {
             dialog->reject();  // a message box or question answered as by Esc
         }
-    }
-    if (!commandRunning()) {
-        close();
     }
 }
 
@@ -175,12 +208,36 @@ void TMainForm::applySizeLimits() {
     applyingSizeLimits_ = false;
 }
 
+// The window closing ends the program: the settings are saved (and a failure told) as it closes.
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (commandRunning()) {
-        event->ignore();  // the command runs inside this window's handlers
+    // A running command runs inside this window's handlers.
+    if (commandRunning() || (!stopping() && !imageChangesSettled())) {
+        event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+    FormDestroy();
+}
+
+bool TMainForm::imageChangesSettled() {
+    Grid->commitEdit();  // a value still being typed is a change too
+    if (Editor->history().stack().isClean()) {
+        return true;
+    }
+    const QString name = QFileInfo(imageFileName_).fileName();
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Pellam USB"),
+                         name.isEmpty() ? tr("バッファの変更を保存しますか？")
+                                        : tr("%1 の変更を保存しますか？").arg(name),
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    question.setDefaultButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+        case QMessageBox::Yes:
+            return saveImage();
+        case QMessageBox::No:
+            return true;
+        default:
+            return false;  // Cancel, Esc
+    }
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -199,8 +256,14 @@ void TMainForm::dropEvent(QDropEvent* event) {
     // Only the first file counts. A typed value counts as part of the image the file is loaded
     // over.
     Grid->commitEdit();
-    const bool loaded = Loaded(loadImageFile(urls.first().toLocalFile().toStdString(), false));
+    const QString name = urls.first().toLocalFile();
+    const bool loaded = Loaded(loadImageFile(name.toStdString(), false));
+    // What the file does not name is kept: the image is the file's only when it had no changes.
+    const bool hadChanges = !Editor->history().stack().isClean();
     Editor->history().record(ImageStep::FileDropped);
+    if (loaded && !hadChanges) {
+        setImageFile(name);
+    }
     if (!loaded) {
         // After the drop, so the program that dragged the file is not held by the box.
         QMetaObject::invokeMethod(

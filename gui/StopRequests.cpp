@@ -111,19 +111,23 @@ StopRequests::~StopRequests() {
 
 void StopRequests::attach(TMainForm& window) {
     window_ = &window;
-    if (pending_) {
-        pending_ = false;
+    if (requested_) {
         window.stop();
     }
 }
 
 void StopRequests::stopRequested(bool sessionEnding) {
+    requested_ = true;
     if (!window_) {
-        pending_ = true;
+        TMainForm::DismissDialogs();
         return;
     }
     window_->stop();
     if (!sessionEnding) {
+        return;
+    }
+    if (window_->commandRunning()) {
+        window_->storeSettings();  // the release waits for the command to unwind
         return;
     }
     const QDeadlineTimer deadline(TMainForm::kStopMilliseconds);

@@ -80,10 +80,6 @@ pellam::SettingsLocation ChooseSettingsLocation() {
 #endif
 }
 
-void ShowStartupError(const QString& text) {
-    QMessageBox::warning(nullptr, QStringLiteral("Pellam USB"), text);
-}
-
 }  // namespace
 
 // A Windows program with a window has no console of its own: the help goes to the console it
@@ -113,8 +109,17 @@ int main(int argc, char** argv) {
         pellam::PellamApplication::UseLanguage(pellam::ChooseLanguage(
             commandLine.language, pellam::LoadLanguageSetting(settings.settingsPath.toStdString()),
             QLocale::system().name().toStdString()));
+        // A stop request while a box is open takes the box away as Esc would, and the program
+        // then ends without a window.
         std::unique_ptr<pellam::HostDriver> host =
-            pellam::OpenStartupDriver(commandLine, ShowStartupError);
+            pellam::OpenStartupDriver(commandLine, [&stopRequests](const QString& text) {
+                if (!stopRequests.requested()) {
+                    QMessageBox::warning(nullptr, QStringLiteral("Pellam USB"), text);
+                }
+            });
+        if (stopRequests.requested()) {
+            return 0;
+        }
         pellam::MainFormSetup setup;
         setup.arguments = arguments;
         setup.settingsPath = settings.settingsPath.toStdString();
@@ -124,8 +129,10 @@ int main(int argc, char** argv) {
         host->OnImageSaveFailure(
             [&MainForm](const std::string& error) { MainForm.reportImageSaveFailure(error); });
         stopRequests.attach(MainForm);
-        MainForm.show();
-        QApplication::exec();
+        if (!stopRequests.requested()) {
+            MainForm.show();
+            QApplication::exec();
+        }
         host->OnImageSaveFailure(nullptr);  // the window is going; the bench uses stderr
     } catch (const std::exception& error) {
         pellam::PellamApplication::ShowException(&error);  // the start-up failed: shown, then end

@@ -60,6 +60,10 @@ Result<void> HostDriver::Open(const std::string& benchFile, const std::string& t
         driver_ = hardware_.get();
     }
     if (!traceFile.empty()) {
+        // A pipe or a device would make the open wait for a reader, maybe for ever.
+        if (ExistsButIsNotARegularFile(traceFile)) {
+            return Fail(traceFile + ": is not a regular file");
+        }
         traceFile_.open(traceFile, std::ios::out | std::ios::trunc);
         if (!traceFile_) {
             return Fail("cannot write the trace file " + traceFile);

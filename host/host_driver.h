@@ -32,7 +32,8 @@ public:
     HostDriver();
     ~HostDriver();
 
-    // A failure, with a message for the user, when the bench or the trace file cannot be opened.
+    // A failure, with a message for the user, when the bench or the trace file cannot be opened;
+    // a trace file that is not a regular file (a pipe would wait for a reader) is refused.
     Result<void> Open(const std::string& benchFile, const std::string& traceFile);
 
     // Called with the reason whenever the simulated bench cannot save a chip's image as a handle

@@ -311,6 +311,18 @@
 <context>
     <name>pellam::TMainForm</name>
     <message>
+        <source>設定ファイルに書き込めません。</source>
+        <translation>The settings file cannot be written.</translation>
+    </message>
+    <message>
+        <source>バッファの変更を保存しますか？</source>
+        <translation>Save the changes to the buffer?</translation>
+    </message>
+    <message>
+        <source>%1 の変更を保存しますか？</source>
+        <translation>Save the changes to %1?</translation>
+    </message>
+    <message>
         <source>ファイル(&amp;F)</source>
         <translation>&amp;File</translation>
     </message>

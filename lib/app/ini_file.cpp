@@ -202,19 +202,20 @@ IniFile::IniFile(std::string_view contents)
     }
 }
 
-std::optional<IniFile> IniFile::Load(const std::string& path) {
-    if (const Result<std::string> text = ReadFileContents(path)) {
+Result<IniFile> IniFile::Load(const std::string& path) {
+    const Result<std::string> text = ReadFileContents(path);
+    if (text) {
         return IniFile(*text);
     }
     std::error_code error;
     if (!std::filesystem::exists(Utf8Path(path), error) && !error) {
         return IniFile();
     }
-    return std::nullopt;
+    return Failure{text.error()};
 }
 
-bool IniFile::Save(const std::string& path) const {
-    return WriteFileAtomically(path, Contents()).ok();
+Result<void> IniFile::Save(const std::string& path) const {
+    return WriteFileAtomically(path, Contents());
 }
 
 std::string_view IniFile::Content(std::size_t index) const {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace pellam {
 
 class IniFile {
@@ -16,10 +18,10 @@ public:
     // The file's bytes as found. A line ends at CR LF, LF or a CR alone.
     explicit IniFile(std::string_view contents = {});
 
-    // A missing file reads as empty; nothing when the file exists but cannot be read.
-    static std::optional<IniFile> Load(const std::string& path);
-    // Replaces the file as a whole, or leaves it as it was and returns false.
-    bool Save(const std::string& path) const;
+    // A missing file reads as empty; a failure when the file exists but cannot be read.
+    static Result<IniFile> Load(const std::string& path);
+    // Replaces the file as a whole, or leaves it as it was and says why.
+    Result<void> Save(const std::string& path) const;
 
     // Section and key names match in any letter case; blanks around the value are dropped, and
     // quotes around it too. The value is UTF-8: one that is not reads as code page 932.

@@ -33,7 +33,8 @@ std::string SettingsPathForExecutable(const std::string& executablePath) {
 
 SettingsValues LoadSettings(const std::string& iniPath, const std::string& executableFolder,
                             const SettingsValues& current) {
-    const IniFile file = IniFile::Load(iniPath).value_or(IniFile());
+    const Result<IniFile> found = IniFile::Load(iniPath);
+    const IniFile file = found ? *found : IniFile();
     SettingsValues values = current;
 
     // A row above the list names no chip: ignored like a negative one.
@@ -57,19 +58,20 @@ SettingsValues LoadSettings(const std::string& iniPath, const std::string& execu
     return values;
 }
 
-bool SaveSettings(const std::string& iniPath, const SettingsValues& values) {
-    std::optional<IniFile> file = IniFile::Load(iniPath);
-    if (!file) {
-        return false;  // rewriting it would lose what it holds
+Result<void> SaveSettings(const std::string& iniPath, const SettingsValues& values) {
+    Result<IniFile> found = IniFile::Load(iniPath);
+    if (!found) {
+        return Failure{found.error()};  // rewriting it would lose what it holds
     }
-    file->WriteInteger(kSection, "DevIndex", values.chipRow);
-    file->WriteInteger(kSection, "BitLenMode", values.bitLenMode);
-    file->WriteInteger(kSection, "Voltage", values.voltageRow);
-    file->WriteInteger(kSection, "EditLock", values.editLock ? 1 : 0);
+    IniFile& file = found.value();
+    file.WriteInteger(kSection, "DevIndex", values.chipRow);
+    file.WriteInteger(kSection, "BitLenMode", values.bitLenMode);
+    file.WriteInteger(kSection, "Voltage", values.voltageRow);
+    file.WriteInteger(kSection, "EditLock", values.editLock ? 1 : 0);
     if (!values.programmerName.empty()) {
-        file->WriteString(kSection, "Programmer", values.programmerName);
+        file.WriteString(kSection, "Programmer", values.programmerName);
     }
-    return file->Save(iniPath);
+    return file.Save(iniPath);
 }
 
 std::optional<Language> LanguageNamed(std::string_view name) {
@@ -88,7 +90,7 @@ std::optional<Language> LanguageNamed(std::string_view name) {
 }
 
 std::optional<Language> LoadLanguageSetting(const std::string& iniPath) {
-    const std::optional<IniFile> file = IniFile::Load(iniPath);
+    const Result<IniFile> file = IniFile::Load(iniPath);
     if (!file) {
         return std::nullopt;
     }

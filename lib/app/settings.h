@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "catalogue/catalogue.h"
 
 namespace pellam {
@@ -32,9 +33,9 @@ SettingsValues LoadSettings(const std::string& iniPath, const std::string& execu
                             const SettingsValues& current);
 
 // Writes DevIndex, BitLenMode, Voltage, EditLock and Programmer, in this order, leaving every
-// other line of the file alone. False when the file could not be read or replaced; it is then
-// unchanged.
-bool SaveSettings(const std::string& iniPath, const SettingsValues& values);
+// other line of the file alone. When the file cannot be read or replaced it is left unchanged and
+// the result says why, in the system's words.
+Result<void> SaveSettings(const std::string& iniPath, const SettingsValues& values);
 
 // The language of the window and its messages.
 enum class Language { Japanese, English };

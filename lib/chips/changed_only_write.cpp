@@ -33,12 +33,12 @@ int CountUnits(int start, int length, int unitSize) {
     return length <= 0 ? 0 : (start + length - 1) / unitSize - start / unitSize + 1;
 }
 
-int WholeUnitsWritten(int start, int written, int unitSize) {
+int WholeUnitsWritten(int start, int length, int written, int unitSize) {
     if (written <= 0) {
         return 0;
     }
-    const int end = start + written;
-    return CountUnits(start, written, unitSize) - (end % unitSize != 0 ? 1 : 0);
+    const bool cutInUnit = written < length && (start + written) % unitSize != 0;
+    return CountUnits(start, written, unitSize) - (cutInUnit ? 1 : 0);
 }
 
 int ChangedOnlyUnitSize(int row) {

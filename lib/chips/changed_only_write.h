@@ -32,8 +32,9 @@ ChangedUnits FindChangedUnits(const std::uint8_t* chip, const std::uint8_t* imag
 
 // The units of that size that [start, start + length) touches.
 int CountUnits(int start, int length, int unitSize);
-// The units of a run from `start` that lie wholly in its first `written` bytes.
-int WholeUnitsWritten(int start, int written, int unitSize);
+// The units of a run of `length` bytes from `start` whose bytes in the run all lie in its first
+// `written` bytes. A unit the range's end cuts is whole once the run is written to its end.
+int WholeUnitsWritten(int start, int length, int written, int unitSize);
 
 // The unit a changed-only write compares and writes on the chip type: its page on SPI chips,
 // one 16-bit word on 3-wire chips.

@@ -215,7 +215,7 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
             const bool enabled = !threeWire || connection_.bus().WriteEnable();
             const int written =
                 enabled ? chips_.WriteChip(run.start, buffer.data(), run.length, true) : 0;
-            counts.written += WholeUnitsWritten(run.start, written, unitSize);
+            counts.written += WholeUnitsWritten(run.start, run.length, written, unitSize);
             if (written != run.length) {
                 connection_.ReleaseProgrammer(true);
                 return ShortOutcome(kDataWriteError);

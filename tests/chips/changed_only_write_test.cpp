@@ -75,6 +75,43 @@ TEST(ChangedOnlyWrite, RangeCutPagesCountAndOnlyTheRangeIsWritten) {
     EXPECT_EQ(chip.Chip()[0x30], contents[0x30]);
 }
 
+// A page the range cuts, at either end or both, counts as written once its bytes in the range are.
+TEST(ChangedOnlyWrite, PagesCutByTheRangeCountWhenWritten) {
+    struct Case {
+        int start;
+        int length;
+        std::vector<int> changes;
+        int changed;
+    };
+    const Case cases[] = {
+        {0x08, 0x1A, {0x21}, 1},                // the last page cut by the range's end
+        {0x08, 0x1A, {0x09}, 1},                // the first page cut by the range's start
+        {0x08, 0x1A, {0x09, 0x21}, 2},          // both, as two runs
+        {0x103, 0x05, {0x105}, 1},              // one page cut on both sides
+        {0xF0, 0x21, {0xF5, 0x100, 0x110}, 3},  // one run across the ninth address bit, cut last
+        {0x00, 0x200, {0x00, 0x1FF}, 2},        // whole pages only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.start << "+" << c.length);
+        ChipBench chip("25C040");  // 16-byte pages
+        const auto image = chip.Pattern(6);
+        auto contents = image;
+        for (const int address : c.changes) {
+            contents[static_cast<std::size_t>(address)] ^= 0xFF;
+        }
+        chip.SetChip(contents);
+        std::copy(image.begin(), image.end(), chip.buffer->begin());
+
+        ChangedUnits counts;
+        EXPECT_EQ(
+            chip.session.commands.WriteChangedOnly(*chip.buffer, c.start, c.length, true, counts),
+            CommandOutcome::Done);
+        EXPECT_EQ(counts.changed, c.changed);
+        EXPECT_EQ(counts.written, c.changed);
+        EXPECT_EQ(chip.Chip(), image);
+    }
+}
+
 TEST(ChangedOnlyWrite, ThreeWireChipsWriteOnlyTheChangedWords) {
     for (const char* name : {"BR9016", "AK6440"}) {
         SCOPED_TRACE(name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -263,12 +264,20 @@ TEST(Settings, GarbageFileGivesDefaultsAndKeepsItsBytes) {
     EXPECT_EQ(LoadSettings(folder.Path("pellam.ini"), "/opt", {}).voltageRow, 1);
 }
 
-TEST(Settings, FailedSaveLeavesTheFile) {
+// The reason is the system's, for the window to tell when it closes.
+TEST(Settings, FailedSaveLeavesTheFileAndSaysWhy) {
     TempFolder folder;
     folder.WriteFile("plain.txt", "old");
-    EXPECT_FALSE(SaveSettings(folder.Path("plain.txt/pellam.ini"), SettingsValues{}));
+    const Result<void> underFile = SaveSettings(folder.Path("plain.txt/pellam.ini"), {});
+    ASSERT_FALSE(underFile);
+    EXPECT_EQ(underFile.error().reason, SystemError(ENOTDIR).reason);
+    const Result<void> gone = SaveSettings(folder.Path("gone/pellam.ini"), {});
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().reason, SystemError(ENOENT).reason);
     std::filesystem::create_directory(folder.Path("pellam.ini"));
-    EXPECT_FALSE(SaveSettings(folder.Path("pellam.ini"), SettingsValues{}));
+    const Result<void> isFolder = SaveSettings(folder.Path("pellam.ini"), SettingsValues{});
+    ASSERT_FALSE(isFolder);
+    EXPECT_EQ(isFolder.error().reason, SystemError(EISDIR).reason);
     EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"pellam.ini", "plain.txt"}));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path("pellam.ini")));
 }

@@ -279,5 +279,35 @@ TEST_F(LanguageTest, TheCrashBoxFollowsTheLanguage) {
                                         "An unexpected error occurred."}));
 }
 
+// Closing asks about changes not saved, and tells of settings it cannot write, in the language.
+TEST_F(LanguageTest, ClosingAsksAndTellsInTheLanguage) {
+    struct Case {
+        Language language;
+        const char* question;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {Language::Japanese, "chip.bin の変更を保存しますか？", "設定ファイルに書き込めません。\n"},
+        {Language::English, "Save the changes to chip.bin?",
+         "The settings file cannot be written.\n"},
+    };
+    writeFile(path("chip.bin"), std::string(256, '\x01'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        ASSERT_TRUE(PellamApplication::UseLanguage(c.language));
+        start({path("chip.bin")});
+        window->mnClear->trigger();
+        ASSERT_TRUE(QDir(folder.path()).mkdir("pellam.ini"));
+        watcher.questions.clear();
+        watcher.messages.clear();
+        EXPECT_TRUE(window->close());  // "No"
+        EXPECT_EQ(watcher.questions, std::vector<std::string>{c.question});
+        ASSERT_EQ(watcher.messages.size(), 1u);
+        EXPECT_TRUE(watcher.messages[0].starts_with(c.settings)) << watcher.messages[0];
+        window.reset();
+        ASSERT_TRUE(QDir(QString::fromStdString(settingsPath())).removeRecursively());
+    }
+}
+
 }  // namespace
 }  // namespace pellam

@@ -37,9 +37,10 @@
 
 namespace pellam {
 
-// Answers modal windows as they come up: message boxes with OK (their texts are kept), the About
-// box with OK (its version is kept), the compare-error dialog with "継続(&C)", and any other
-// modal window through `otherModal` (file dialogs) or, without it, by closing it.
+// Answers modal windows as they come up: message boxes with OK (their texts are kept), questions
+// with `questionAnswer` (their texts are kept), the About box with OK (its version is kept), the
+// compare-error dialog with "継続(&C)", and any other modal window through `otherModal` (file
+// dialogs) or, without it, by closing it.
 class ModalWatcher {
 public:
     ModalWatcher() {
@@ -50,6 +51,8 @@ public:
 
     bool answering = true;  // false: modal windows stay open
     std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    QMessageBox::StandardButton questionAnswer = QMessageBox::No;
     std::vector<std::string> aboutVersions;
     int mismatches = 0;
     std::vector<std::string> otherModals;  // object names of the other modal windows answered
@@ -62,9 +65,16 @@ private:
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            if (!ok) {
+                questions.push_back(box->text().toStdString());
+                ASSERT_NE(box->button(questionAnswer), nullptr) << box->text().toStdString();
+                box->button(questionAnswer)->click();
+                return;
+            }
             EXPECT_EQ(box->windowTitle().toStdString(), "Pellam USB");
             messages.push_back(box->text().toStdString());
-            box->button(QMessageBox::Ok)->click();
+            ok->click();
         } else if (auto* about = qobject_cast<TAboutForm*>(modal)) {
             aboutVersions.push_back(about->VerStr->text().toStdString());
             about->findChild<QPushButton*>("BitBtn1")->click();
@@ -88,13 +98,16 @@ class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
-    // The window as the program creates it, over `bench` (traced), shown and activated.
+    // The window as the program creates it, over `bench` (traced) or `driver`, shown and
+    // activated.
     void start(std::vector<std::string> arguments = {}) {
         MainFormSetup setup;
         setup.arguments = std::move(arguments);
         setup.settingsPath = settingsPath();
         setup.executableFolder = folder.path().toStdString();
-        window = std::make_unique<TMainForm>(tracer, bench.clock(), std::move(setup));
+        window =
+            std::make_unique<TMainForm>(driver ? *driver : static_cast<ProgrammerDriver&>(tracer),
+                                        bench.clock(), std::move(setup));
         window->show();
         window->activateWindow();
         // The box of a start-up file that failed may come up first and take the activation;
@@ -191,6 +204,7 @@ protected:
     sim::SimulatedBench bench;
     std::ostringstream trace;
     TracingDriver tracer{bench, trace};
+    ProgrammerDriver* driver = nullptr;  // in place of the traced bench
     ModalWatcher watcher;
     std::unique_ptr<TMainForm> window;
 };

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
@@ -37,7 +38,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
     bench.Attach(UnitModel::Brask20, 1, "25C1024");
     start();
 
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pellam USB");
+    EXPECT_EQ(window->windowHandle()->title().toStdString(), "Pellam USB");
     EXPECT_EQ(window->size(), QSize(589, 401));
     ASSERT_EQ(window->ChipType->count(), kChipTypeCount);
     EXPECT_EQ(window->ChipType->currentIndex(), 1);

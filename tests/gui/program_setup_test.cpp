@@ -2,12 +2,15 @@
 // that needs no display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 
 #include "SettingsLocation.h"
 
@@ -107,6 +110,91 @@ TEST(ProgramSettingsTest, PortableCopySavesBesideItselfWhenStopped) {
     const QString text = QString::fromUtf8(settings.readAll());
     EXPECT_TRUE(text.contains("[Default]") && text.contains("DevIndex=1")) << text.toStdString();
     EXPECT_FALSE(QDir(dir.filePath("home/.config/pellam")).exists());
+}
+
+// The program as a portable copy in a folder of its own, on the offscreen platform.
+class ProgramProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QFile::copy(PELLAM_GUI_PROGRAM, dir().filePath("pellam")));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", dir().filePath("home"));
+        environment.remove("XDG_CONFIG_HOME");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+    QDir dir() const { return QDir(folder.path()); }
+
+    // The program has caught its stop signals and waits in an event loop: before the window
+    // exists, that is a message box waiting for its OK.
+    bool waitsForAnswer() const {
+        const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QFile status(proc + "status");
+            QFile syscall(proc + "syscall");
+            if (!status.open(QIODevice::ReadOnly) || !syscall.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            const QString caught = QString::fromLatin1(status.readAll())
+                                       .section(QStringLiteral("SigCgt:"), 1)
+                                       .section('\n', 0, 0)
+                                       .trimmed();
+            const bool stopCaught = (caught.toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+            const QByteArray call = syscall.readAll().split(' ').value(0);
+            if (stopCaught && (call == "7" || call == "271")) {  // poll, ppoll
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    // A stop request ends the program within two seconds, and no window was made: it would have
+    // saved the settings.
+    void expectStopEndsItWithoutAWindow() {
+        QElapsedTimer stopped;
+        stopped.start();
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(2000)) << "still running";
+        EXPECT_LT(stopped.elapsed(), 2000);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(dir().filePath("pellam.ini"))) << "a window was made";
+    }
+
+    QTemporaryDir folder;
+    QProcess program;
+};
+
+TEST_F(ProgramProcessTest, StopWhileTheStartupMessageIsOpenEndsWithoutAWindow) {
+    program.start(dir().filePath("pellam"), {"--sim", "missing.ini"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!QFile::exists(QStringLiteral("/proc/%1/syscall").arg(program.processId()))) {
+        GTEST_SKIP() << "no /proc/PID/syscall to see the box waiting";
+    }
+    ASSERT_TRUE(waitsForAnswer());
+    expectStopEndsItWithoutAWindow();
+}
+
+// A pipe as trace file would wait for a reader before the window opens: refused, as the command
+// line program refuses it, and the program goes on without the trace.
+TEST_F(ProgramProcessTest, TraceIntoAPipeIsRefused) {
+    ASSERT_EQ(mkfifo(dir().filePath("trace").toLocal8Bit().constData(), 0600), 0);
+    program.start(dir().filePath("pellam"), {"--trace", "trace"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!QFile::exists(QStringLiteral("/proc/%1/syscall").arg(program.processId()))) {
+        GTEST_SKIP() << "no /proc/PID/syscall to see the box waiting";
+    }
+    ASSERT_TRUE(waitsForAnswer()) << "does not come to the box telling of the trace";
+    expectStopEndsItWithoutAWindow();
 }
 
 }  // namespace

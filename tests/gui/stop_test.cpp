@@ -2,12 +2,55 @@
 // is open: the settings are saved and no device command is left half-done.
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <set>
 
 #include "ModFrm.h"
+#include "StopRequests.h"
 #include "main_window_fixture.h"
 
 namespace pellam {
 namespace {
+
+// The bench, watched: a release (a handle closed) while the test says a command is in the middle
+// of its transfers, and any call on a handle already closed, are counted.
+class ReleaseWatchingDriver final : public ProgrammerDriver {
+public:
+    explicit ReleaseWatchingDriver(ProgrammerDriver& next) : next_(next) {}
+
+    bool insideTransfers = false;
+    int closedInsideTransfers = 0;
+    int callsOnClosedHandles = 0;
+
+    DeviceHandle Open(const std::string& path) override {
+        const DeviceHandle handle = next_.Open(path);
+        open_.insert(handle);
+        return handle;
+    }
+    void Close(DeviceHandle handle) override {
+        closedInsideTransfers += insideTransfers ? 1 : 0;
+        open_.erase(handle);
+        next_.Close(handle);
+    }
+    bool Control(DeviceHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
+                 std::span<std::uint8_t> out) override {
+        note(handle);
+        return next_.Control(handle, code, in, out);
+    }
+    int Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) override {
+        note(handle);
+        return next_.Write(handle, bytes);
+    }
+    int Read(DeviceHandle handle, std::span<std::uint8_t> bytes) override {
+        note(handle);
+        return next_.Read(handle, bytes);
+    }
+
+private:
+    void note(DeviceHandle handle) { callsOnClosedHandles += open_.contains(handle) ? 0 : 1; }
+
+    ProgrammerDriver& next_;
+    std::set<DeviceHandle> open_;
+};
 
 class StopTest : public MainWindowTest {
 protected:
@@ -48,10 +91,10 @@ TEST_F(StopTest, MessageBoxOrDialogOpenIsDismissed) {
     };
     const Case cases[] = {
         // No programmer attached: the read ends in message 3.
-        {"message box", [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+        {"message box",
+         [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
          [](TMainForm& w) { w.mnRead->trigger(); }},
-        {"modify dialog",
-         [this] { return QApplication::activeModalWidget() == window->ModForm; },
+        {"modify dialog", [this] { return QApplication::activeModalWidget() == window->ModForm; },
          [](TMainForm& w) { w.mnModify->trigger(); }},
     };
     for (const Case& c : cases) {
@@ -80,6 +123,38 @@ TEST_F(StopTest, RunningCommandIsCancelledAndTheProgrammerReleased) {
     EXPECT_NE(unit->ChipMemory(), std::vector<std::uint8_t>(131072, 0x5A)) << "not cancelled";
     expectStoppedWithSettingsSaved(FindChipRow("25C1024"));
     EXPECT_FALSE(unit->state().supplyOn) << "the supply stays on";
+}
+
+// Windows ends the session while a read holds its frame open between two blocks: the request is
+// handled inside the command's own event processing, so waiting there for the command would hold
+// it up. The read is cancelled, unwinds, and only then is the programmer released.
+TEST_F(StopTest, SessionEndDuringACommandReleasesOnlyOnceTheCommandUnwound) {
+    auto unit = bench.Attach(sim::UnitModel::Brask10, 0, "25C1024");
+    ASSERT_TRUE(unit->SetChipMemory(Pattern(131072)));
+    ReleaseWatchingDriver watching(bench);
+    driver = &watching;
+    start();
+    const int row = FindChipRow("25C1024");
+    chooseChip(row);
+    StopRequests requests;
+    requests.attach(*window);
+    bool stopped = false;
+    duringCommand([&] {
+        stopped = true;
+        EXPECT_TRUE(unit->state().chipSelectAsserted) << "not inside the read's frame";
+        stopAsked.start();
+        watching.insideTransfers = true;
+        requests.stopRequested(true);
+        watching.insideTransfers = false;
+        EXPECT_LT(stopAsked.elapsed(), TMainForm::kStopMilliseconds) << "waited for the command";
+        EXPECT_TRUE(window->isVisible());
+    });
+    window->mnRead->trigger();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(watching.closedInsideTransfers, 0) << "released under the running read";
+    EXPECT_EQ(watching.callsOnClosedHandles, 0);
+    expectStoppedWithSettingsSaved(row);
+    EXPECT_FALSE(unit->state().supplyOn) << "released at last";
 }
 
 }  // namespace

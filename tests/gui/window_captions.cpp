@@ -67,7 +67,12 @@ public:
 
     void addWidget(const QWidget& widget) {
         if (widget.isWindow()) {
-            add(widget, "title", widget.windowTitle());
+            // As shown: a window without changes to mark shows no "[*]".
+            QString title = widget.windowTitle();
+            if (!widget.isWindowModified()) {
+                title.remove(QStringLiteral("[*]"));
+            }
+            add(widget, "title", title);
         }
         add(widget, "hint", widget.toolTip());
         if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {

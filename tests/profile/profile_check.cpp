@@ -179,7 +179,7 @@ bool CheckReads() {
             passed = false;
             continue;
         }
-        const std::optional<pellam::IniFile> file = pellam::IniFile::Load(path);
+        const pellam::Result<pellam::IniFile> file = pellam::IniFile::Load(path);
         std::optional<std::string> windows;
         std::optional<std::string> ours;
         if (c.kind == Kind::String) {

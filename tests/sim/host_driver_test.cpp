@@ -36,6 +36,12 @@ TEST(HostDriver, BenchFileThatCannotBeReadIsRefusedWithTheReason) {
         EXPECT_EQ(opened.error().reason, c.path + ": " + c.reason);
     }
 
+    // A trace file too: a pipe's open would wait for a reader before anything runs.
+    HostDriver traced;
+    const Result<void> tracing = traced.Open("", "/dev/null");
+    ASSERT_FALSE(tracing);
+    EXPECT_EQ(tracing.error().reason, "/dev/null: is not a regular file");
+
     HostDriver host;
     const Result<void> opened = host.Open((folder / "bench.ini").string(), "");
     EXPECT_TRUE(opened) << (opened ? "" : opened.error().reason);
