@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QWinEventNotifier>
 #else
 #include <unistd.h>
 
@@ -48,9 +49,26 @@ private:
     bool ended_ = false;
 };
 
-void CatchRequests(QObject&) {
+// The installer and the uninstaller see a running program by its mutex and ask it to close
+// through the event, as the end of a session would, so the settings are saved and nothing asks.
+constexpr wchar_t kRunningMutex[] = L"PellamUSB-Running";
+constexpr wchar_t kCloseEvent[] = L"PellamUSB-Close";
+
+void CatchRequests(QObject& parent) {
     static SessionEndFilter filter;
     QCoreApplication::instance()->installNativeEventFilter(&filter);
+    // Both are held for the whole run; Windows lets go of them when the process ends.
+    CreateMutexW(nullptr, FALSE, kRunningMutex);
+    HANDLE closeEvent = CreateEventW(nullptr, FALSE, FALSE, kCloseEvent);
+    if (closeEvent == nullptr) {
+        return;
+    }
+    auto* notifier = new QWinEventNotifier(closeEvent, &parent);
+    QObject::connect(notifier, &QWinEventNotifier::activated, [] {
+        if (receiver) {
+            receiver->stopRequested(false);
+        }
+    });
 }
 
 void ReleaseRequests() {}

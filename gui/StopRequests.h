@@ -1,6 +1,7 @@
 // Ends the program as the user would when the system asks it to stop: SIGTERM, SIGINT and SIGHUP
 // (shutdown, logout, kill, Ctrl-C in a terminal) on POSIX systems, the end of the session
-// (WM_QUERYENDSESSION, WM_ENDSESSION) on Windows. WM_CLOSE is an ordinary close of the window.
+// (WM_QUERYENDSESSION, WM_ENDSESSION) and the installer's close request on Windows. WM_CLOSE is
+// an ordinary close of the window.
 #pragma once
 
 #include <QObject>

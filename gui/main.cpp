@@ -1,6 +1,7 @@
 // Pellam USB: a programmer for small serial EEPROMs.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
@@ -22,14 +23,20 @@ namespace {
 // Printed without starting Qt, so it needs no display (the man page is made from it at build
 // time). "-h" keeps opening the About box.
 constexpr const char* kUsage =
-    "Usage: pellam [--sim FILE] [--trace FILE] [--lang ja|en] [-h] [IMAGE]\n"
+    "Usage: pellam [--sim FILE | --try-bench] [--trace FILE] [--lang ja|en] [-h] [IMAGE]\n"
     "\n"
     "Pellam USB: a desktop programmer for small serial EEPROMs on TOLV BRASK-10 and BRASK-20\n"
+#ifdef Q_OS_WIN
+    "units, found through the maker's driver. Without the driver or a unit, try it on a\n"
+    "simulated bench: --try-bench, or the Start-menu entry \"Pellam USB (simulated bench)\".\n"
+#else
     "units. Without the maker's driver it runs on a simulated bench.\n"
+#endif
     "\n"
     "Options:\n"
     "  IMAGE         chip image loaded at start, in the format its extension names\n"
     "  --sim FILE    run on the simulated bench described in FILE\n"
+    "  --try-bench   run on the example bench, copied into the folder of the settings first\n"
     "  --trace FILE  record every driver call in FILE\n"
     "  --lang ja|en  the window's language for this run; without it the Language= line of\n"
     "                pellam.ini, else Japanese on a Japanese system and English elsewhere\n"
@@ -37,8 +44,11 @@ constexpr const char* kUsage =
     "  --help        print this help and exit\n"
     "\n"
     "The chip type, voltage, mode and edit lock of the last run are kept in pellam.ini: in\n"
-    "~/.config/pellam/ (Windows: %APPDATA%\\Pellam\\) for the installed program, beside the\n"
-    "executable for any other copy.\n"
+#ifdef Q_OS_WIN
+    "%APPDATA%\\Pellam\\ for the installed program, beside pellam.exe for any other copy.\n"
+#else
+    "~/.config/pellam/ for the installed program, beside the executable for any other copy.\n"
+#endif
     "\n"
     "Pellam USB is free software under the GNU GPL, version 3 or later.\n";
 
@@ -80,6 +90,23 @@ pellam::SettingsLocation ChooseSettingsLocation() {
 #endif
 }
 
+// The example bench keeps its chips' images beside itself, so it runs from a copy where the
+// user may write: the folder of the settings (never Program Files). An earlier copy is kept,
+// with what its chips held.
+pellam::Result<std::string> TryBenchFile(const pellam::SettingsLocation& settings) {
+    const QString example = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("examples/bench-spi.ini"));
+    const QDir folder(
+        QFileInfo(settings.settingsPath).absoluteDir().filePath(QStringLiteral("bench")));
+    const QString copy = folder.filePath(QStringLiteral("bench-spi.ini"));
+    if (!QFile::exists(copy) &&
+        !(folder.mkpath(QStringLiteral(".")) && QFile::copy(example, copy))) {
+        return pellam::Fail(QDir::toNativeSeparators(example).toStdString() + " -> " +
+                            QDir::toNativeSeparators(copy).toStdString());
+    }
+    return copy.toStdString();
+}
+
 }  // namespace
 
 // A Windows program with a window has no console of its own: the help goes to the console it
@@ -104,19 +131,29 @@ int main(int argc, char** argv) {
     pellam::StopRequests stopRequests;
     try {
         const std::vector<std::string> arguments = Arguments();
-        const pellam::CommandLine commandLine = pellam::ParseCommandLine(arguments);
+        pellam::CommandLine commandLine = pellam::ParseCommandLine(arguments);
         const pellam::SettingsLocation settings = ChooseSettingsLocation();
         pellam::PellamApplication::UseLanguage(pellam::ChooseLanguage(
             commandLine.language, pellam::LoadLanguageSetting(settings.settingsPath.toStdString()),
             QLocale::system().name().toStdString()));
         // A stop request while a box is open takes the box away as Esc would, and the program
         // then ends without a window.
-        std::unique_ptr<pellam::HostDriver> host =
-            pellam::OpenStartupDriver(commandLine, [&stopRequests](const QString& text) {
-                if (!stopRequests.requested()) {
-                    QMessageBox::warning(nullptr, QStringLiteral("Pellam USB"), text);
-                }
-            });
+        const auto tell = [&stopRequests](const QString& text) {
+            if (!stopRequests.requested()) {
+                QMessageBox::warning(nullptr, QStringLiteral("Pellam USB"), text);
+            }
+        };
+        if (commandLine.tryBench && commandLine.benchFile.empty()) {
+            const pellam::Result<std::string> bench = TryBenchFile(settings);
+            if (bench) {
+                commandLine.benchFile = *bench;
+            } else {
+                tell(QCoreApplication::translate("StartupDriver",
+                                                 "例のシミュレーションベンチをコピーできません。") +
+                     QLatin1Char('\n') + QString::fromStdString(bench.error().reason));
+            }
+        }
+        std::unique_ptr<pellam::HostDriver> host = pellam::OpenStartupDriver(commandLine, tell);
         if (stopRequests.requested()) {
             return 0;
         }

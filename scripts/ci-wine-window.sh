@@ -4,8 +4,10 @@
 #   simulated bench shows its window; driven by keys it reads the chip and saves an Intel HEX file
 #   that equals what pellam-cli.exe reads from the same bench; Alt+F4 closes it and its settings
 #   land beside it; at the end of the session (WM_QUERYENDSESSION, WM_ENDSESSION) it saves them too;
-# - the installer with /S: the installed pellam.exe starts and keeps its settings in
-#   %APPDATA%\Pellam; the uninstaller with /S removes everything it installed.
+# - the installer with /S, for all users and for the current user alone: the installed pellam.exe
+#   starts, keeps its settings in %APPDATA%\Pellam and tries the example bench from there; a
+#   running copy is closed (settings saved) by installing again and by uninstalling; the PATH
+#   option; each uninstaller removes everything it installed.
 # A screenshot of the window goes to $PELLAM_SCREENSHOT (default build-windows/screenshot.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -147,30 +149,70 @@ wait_for_end "$program"
 grep -q '^DevIndex=1' "$portable/pellam.ini" || fail "settings not saved at the end of the session"
 echo "$script_name: the end of the session saved the settings"
 
-# The installer: silent install, the installed program keeps its settings in the user's folder,
-# silent uninstall removes everything.
-"$wine" "$setup" /S || fail "the installer failed"
+# The installer, for all users (wine's user is an administrator): the installed program keeps its
+# settings in the user's folder and tries the example bench from there; installing again over
+# a running copy closes it first (its settings saved); one Apps entry, with its size.
+"$wine" "$setup" /S /AllUsers || fail "the installer failed"
 installed="$WINEPREFIX/drive_c/Program Files/Pellam USB"
 for file in pellam.exe pellam-cli.exe README.txt LICENSE.txt uninstall.exe examples/bench-3wire.ini; do
     [ -f "$installed/$file" ] || fail "the installer did not install $file"
 done
 shortcut=$(find "$WINEPREFIX/drive_c" -name 'Pellam USB.lnk' | head -n1)
 [ -n "$shortcut" ] || fail "no Start-menu entry"
+[ -n "$(find "$WINEPREFIX/drive_c" -name 'Pellam USB (simulated bench).lnk')" ] ||
+    fail "no Start-menu entry for the simulated bench"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\PellamUSB'
 "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "no entry among the installed programs"
-start_program "$installed/pellam.exe" --sim bench.ini
+"$wine" reg query "$uninstall_key" /v EstimatedSize >/dev/null 2>&1 || fail "the entry has no size"
+user_settings() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Pellam/pellam.ini'; }
+start_program "$installed/pellam.exe" --try-bench
 window=$(window_of "^Pellam USB$")
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 keys alt+F4
 wait_for_end "$program"
 [ ! -e "$installed/pellam.ini" ] || fail "the installed program wrote its settings beside itself"
-[ -n "$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Pellam/pellam.ini')" ] ||
-    fail "the installed program's settings are not in %APPDATA%\\Pellam"
-"$wine" "$installed/uninstall.exe" /S || fail "the uninstaller failed"
-# The uninstaller runs from a copy of itself and returns at once: its sign is the folder going.
+[ -n "$(user_settings)" ] || fail "the installed program's settings are not in %APPDATA%\\Pellam"
+[ -n "$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Pellam/bench/bench-spi.ini')" ] ||
+    fail "--try-bench did not copy the example bench into the user's folder"
+rm "$(user_settings)"
+start_program "$installed/pellam.exe" --sim bench.ini
+window_of "^Pellam USB$" >/dev/null
+"$wine" "$setup" /S /AllUsers || fail "installing over a running copy failed"
+wait_for_end "$program"
+[ -n "$(user_settings)" ] || fail "the running copy closed for the installer without its settings"
+[ "$("$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
+    grep -c PellamUSB)" -eq 1 ] || fail "not one Apps entry after installing again"
+echo "$script_name: installed for all users, started, installed again over the running copy"
+
+# Uninstalling closes a running copy too, and removes everything it installed. The uninstaller
+# runs from a copy of itself and returns at once: its sign is the folder going.
+start_program "$installed/pellam.exe" --sim bench.ini
+window_of "^Pellam USB$" >/dev/null
+"$wine" "$installed/uninstall.exe" /AllUsers /S || fail "the uninstaller failed"
+wait_for_end "$program"
 for _ in $(seq 600); do [ -e "$installed" ] || break; sleep 0.1; done
 [ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed")"
 [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
 ! "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its registry entry"
-echo "$script_name: installed, started and uninstalled"
+echo "$script_name: uninstalled while running"
+
+# For the current user alone, with pellam-cli on the PATH: the user's own programs folder and an
+# Apps entry of the user's; its uninstaller takes both off again.
+"$wine" "$setup" /S /CurrentUser /AddToPath || fail "the installer for the current user failed"
+mine=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/Pellam USB' -type d)
+[ -n "$mine" ] && [ -f "$mine/pellam-cli.exe" ] ||
+    fail "not installed into the user's own programs folder"
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\PellamUSB'
+quiet=$("$wine" reg query "$user_key" /v QuietUninstallString 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*REG_SZ *//p')
+[ -n "$quiet" ] || fail "no Apps entry of the user's"
+"$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -qF 'Programs\Pellam USB' ||
+    fail "pellam-cli is not on the user's PATH"
+(cd "$work" && "$wine" cmd /c "$quiet") || fail "the user's uninstaller failed"
+for _ in $(seq 600); do [ -e "$mine" ] || break; sleep 0.1; done
+[ ! -e "$mine" ] || fail "the user's uninstaller left: $(find "$mine")"
+! "$wine" reg query "$user_key" >/dev/null 2>&1 || fail "the user's uninstaller left its entry"
+! "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -qF 'Programs\Pellam USB' ||
+    fail "the user's uninstaller left pellam-cli on the PATH"
+echo "$script_name: installed and uninstalled for the current user, PATH included"
 echo "$script_name: passed in $((SECONDS - started)) s"

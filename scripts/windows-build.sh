@@ -3,14 +3,18 @@
 # outside the clone) and packs what a Windows user downloads, in build-windows/:
 #   pellam-<version>-windows-x64.zip  pellam.exe, pellam-cli.exe, README, licence, example benches
 #   pellam-<version>-setup.exe        the same, installed by NSIS (makensis)
+#   SHA256SUMS                        the checksums of both
 # The same tree holds the wire-trace tests that scripts/ci-wine-driver.sh runs under wine, built
 # against a GoogleTest cross-built from Debian's source (package googletest).
+# Signing (osslsigncode): PELLAM_SIGN_PKCS12 names a PKCS#12 file with the certificate and its key,
+# PELLAM_SIGN_PASSWORD holds its password; both programs and the installer are then signed and
+# each signature checked. Without them the files are left unsigned, and the build says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
     g++-mingw-w64-x86-64 libcli11-dev nlohmann-json3-dev qt6-translations-l10n librsvg2-bin icoutils \
-    nsis zip googletest >/dev/null
+    nsis zip googletest osslsigncode openssl >/dev/null
 qt=$(bash scripts/windows-qt.sh | tail -n1)
 build=build-windows
 toolchain=$PWD/cmake/mingw-w64.cmake
@@ -35,15 +39,46 @@ for exe in "$build/gui/pellam.exe" "$build/cli/pellam-cli.exe"; do
     }
 done
 
+# sign FILE: signs it in place and checks the signature against the certificates of the PKCS#12
+# file and the system's. The password reaches osslsigncode in a file only this user can read,
+# never on a command line.
+signing=${PELLAM_SIGN_PKCS12:+yes}
+if [ -n "$signing" ]; then
+    secrets=$(mktemp -d)
+    trap 'rm -rf "$secrets"' EXIT
+    (umask 077 && printf '%s' "${PELLAM_SIGN_PASSWORD:-}" >"$secrets/password")
+    openssl pkcs12 -in "$PELLAM_SIGN_PKCS12" -passin "file:$secrets/password" -nokeys \
+        -out "$secrets/certificates.pem"
+    cat /etc/ssl/certs/ca-certificates.crt >>"$secrets/certificates.pem" 2>/dev/null || true
+fi
+sign() {
+    [ -n "$signing" ] || return 0
+    osslsigncode sign -pkcs12 "$PELLAM_SIGN_PKCS12" -readpass "$secrets/password" -h sha256 \
+        -n "Pellam USB" -in "$1" -out "$1.signed" >/dev/null
+    mv "$1.signed" "$1"
+    osslsigncode verify -in "$1" -CAfile "$secrets/certificates.pem" >/dev/null || {
+        echo "windows-build: the signature of $1 does not verify" >&2
+        exit 1
+    }
+}
+
 version=$(sed -n 's/^project(PellamUSB VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=pellam-$version-windows-x64
 stage="$build/stage/$name"
 rm -rf "$build/stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
 x86_64-w64-mingw32-strip "$stage"/*.exe
+for exe in "$stage"/*.exe; do sign "$exe"; done
 rm -f "$build/$name.zip"
 (cd "$build/stage" && zip -qr "../$name.zip" "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" \
     -DOUTFILE="$(realpath "$build")/pellam-$version-setup.exe" \
     -DICON="$(realpath "$build/gui/pellam.ico")" packaging/windows/pellam.nsi
-ls -l "$build/$name.zip" "$build/pellam-$version-setup.exe"
+sign "$build/pellam-$version-setup.exe"
+(cd "$build" && sha256sum "$name.zip" "pellam-$version-setup.exe" >SHA256SUMS)
+ls -l "$build/$name.zip" "$build/pellam-$version-setup.exe" "$build/SHA256SUMS"
+if [ -n "$signing" ]; then
+    echo "windows-build: pellam.exe, pellam-cli.exe and the installer are signed"
+else
+    echo "windows-build: made UNSIGNED files (no PELLAM_SIGN_PKCS12 given)"
+fi

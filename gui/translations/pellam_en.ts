@@ -23,6 +23,10 @@
         <translation>The program runs without a driver trace.</translation>
     </message>
     <message>
+        <source>例のシミュレーションベンチをコピーできません。</source>
+        <translation>The example simulated bench cannot be copied.</translation>
+    </message>
+    <message>
         <source>シミュレーションベンチを開けません。</source>
         <translation>The simulated bench cannot be opened.</translation>
     </message>

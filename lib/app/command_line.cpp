@@ -61,6 +61,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.fileName = argument;
             continue;
         }
+        if (argument == "--try-bench") {
+            line.tryBench = true;
+            continue;
+        }
         bool tookValue = false;
         for (const ValueOption& option : kValueOptions) {
             const std::string prefix = std::string(option.name) + "=";

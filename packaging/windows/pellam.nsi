@@ -1,21 +1,47 @@
-; The Windows installer: the two programs, the README, the licence and the example benches in
-; Program Files, a Start-menu entry, and an uninstaller that removes exactly what was installed
-; (the user's settings in %APPDATA%\Pellam stay). `/S` installs and uninstalls silently.
+; The Windows installer: the two programs, the README, the licence and the example benches, a
+; Start-menu entry, and an uninstaller that removes exactly what was installed (the user's
+; settings in %APPDATA%\Pellam stay).
+; - For all users into Program Files (administrator rights), or for the current user alone into
+;   the user's own programs folder, with no elevation; `/S` with `/AllUsers` or `/CurrentUser`
+;   chooses silently. Each install has its own Apps entry and uninstalls from it.
+; - A running Pellam USB is asked to close (as Windows asks a program to, so its settings are
+;   saved); a file that still cannot be replaced fails the install, never is skipped.
+; - `/AddToPath` (or the component) puts the folder of pellam-cli on the PATH; uninstall takes it
+;   off again.
 ; makensis -DVERSION=... -DSTAGE=<folder of cmake --install> -DOUTFILE=... -DICON=... pellam.nsi
 ; A 64-bit installer for the 64-bit programs: it cannot start where they could not run.
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
-!include "MUI2.nsh"
-
 !define PRODUCT "Pellam USB"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\PellamUSB"
+; Held by a running pellam.exe; the event asks it to close.
+!define RUNNING_MUTEX "PellamUSB-Running"
+!define CLOSE_EVENT "PellamUSB-Close"
+
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_USE_PROGRAMFILES64
+!define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+!include "MultiUser.nsh"
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "StrFunc.nsh"
+!include "WinMessages.nsh"
+${Using:StrFunc} StrStr
+${Using:StrFunc} UnStrRep
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\${PRODUCT}"
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
-RequestExecutionLevel admin
+BrandingText "${PRODUCT} ${VERSION}"
+; A file that cannot be written stops the install: never an old program beside a new one.
+AllowSkipFiles off
 
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
@@ -25,8 +51,14 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\pellam.exe"
+; The GPL asks no one to agree to it: the page shows it, and Next goes on.
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenseNote)"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION RunAsUser
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -35,17 +67,171 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Japanese"
 
+LangString LicenseNote ${LANG_ENGLISH} "Pellam USB is free software: you may use, share and change it under this licence. It comes with no warranty."
+LangString LicenseNote ${LANG_JAPANESE} "Pellam USB はフリーソフトウェアです。このライセンスのもとで使用、配布、改変できます。無保証です。"
+LangString ProgramsSection ${LANG_ENGLISH} "Pellam USB"
+LangString ProgramsSection ${LANG_JAPANESE} "Pellam USB"
+LangString PathSection ${LANG_ENGLISH} "Add pellam-cli to PATH"
+LangString PathSection ${LANG_JAPANESE} "pellam-cli を PATH に追加"
+LangString SimulatedBench ${LANG_ENGLISH} "Pellam USB (simulated bench)"
+LangString SimulatedBench ${LANG_JAPANESE} "Pellam USB (シミュレーション)"
+LangString AskClose ${LANG_ENGLISH} "Pellam USB is running. Close it and go on?"
+LangString AskClose ${LANG_JAPANESE} "Pellam USB が実行中です。終了して続けますか?"
+LangString StillRunning ${LANG_ENGLISH} "Pellam USB is still running. Close it, then try again."
+LangString StillRunning ${LANG_JAPANESE} "Pellam USB がまだ実行中です。終了してからやり直してください。"
+LangString CannotReplace ${LANG_ENGLISH} "$INSTDIR\$R1 cannot be replaced: it may be in use. Nothing was changed."
+LangString CannotReplace ${LANG_JAPANESE} "$INSTDIR\$R1 を置き換えられません。使用中の可能性があります。何も変更していません。"
+LangString CannotRemove ${LANG_ENGLISH} "Some files of Pellam USB could not be removed; it stays installed. Close it, then try again."
+LangString CannotRemove ${LANG_JAPANESE} "Pellam USB のファイルの一部を削除できません。インストールされたままです。終了してからやり直してください。"
+
+; --- a running Pellam USB -------------------------------------------------------------------------
+; Sets $0 to 1 while pellam.exe holds its mutex.
+!macro IS_RUNNING un
+Function ${un}IsRunning
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r1'
+    ${If} $1 P<> 0
+        System::Call 'kernel32::CloseHandle(p r1)'
+        StrCpy $0 1
+    ${Else}
+        StrCpy $0 0
+    ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro IS_RUNNING ""
+!insertmacro IS_RUNNING "un."
+
+; Asks a running Pellam USB to close (silently: without asking the user) and waits up to 15 s for
+; it to end; quits with exit code 2 when it does not.
+!macro CLOSE_RUNNING un
+Function ${un}CloseRunning
+    Call ${un}IsRunning
+    ${If} $0 == 0
+        Return
+    ${EndIf}
+    MessageBox MB_OKCANCEL|MB_ICONQUESTION "$(AskClose)" /SD IDOK IDOK close
+    SetErrorLevel 2
+    Quit
+close:
+    System::Call 'kernel32::OpenEventW(i 0x00000002, i 0, w "${CLOSE_EVENT}") p .r1'
+    ${If} $1 P<> 0
+        System::Call 'kernel32::SetEvent(p r1)'
+        System::Call 'kernel32::CloseHandle(p r1)'
+    ${EndIf}
+    StrCpy $2 0
+    ${Do}
+        Call ${un}IsRunning
+        ${If} $0 == 0
+            Sleep 500  ; the process ends a moment after it lets go of the mutex
+            Return
+        ${EndIf}
+        Sleep 200
+        IntOp $2 $2 + 1
+    ${LoopUntil} $2 >= 75
+    MessageBox MB_OK|MB_ICONSTOP "$(StillRunning)" /SD IDOK
+    SetErrorLevel 2
+    Quit
+FunctionEnd
+!macroend
+!insertmacro CLOSE_RUNNING ""
+!insertmacro CLOSE_RUNNING "un."
+
+; --- the PATH -----------------------------------------------------------------------------------
+!macro PATH_KEY
+    ${If} $MultiUser.InstallMode == "AllUsers"
+        StrCpy $R8 "HKLM"
+        StrCpy $R9 "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+    ${Else}
+        StrCpy $R8 "HKCU"
+        StrCpy $R9 "Environment"
+    ${EndIf}
+!macroend
+
+Function AddToPath
+    !insertmacro PATH_KEY
+    ${If} $R8 == "HKLM"
+        ReadRegStr $0 HKLM $R9 "Path"
+    ${Else}
+        ReadRegStr $0 HKCU $R9 "Path"
+    ${EndIf}
+    ${StrStr} $1 ";$0;" ";$INSTDIR;"
+    ${If} $1 != ""
+        Return
+    ${EndIf}
+    ${If} $0 == ""
+        StrCpy $0 "$INSTDIR"
+    ${Else}
+        StrCpy $0 "$0;$INSTDIR"
+    ${EndIf}
+    ${If} $R8 == "HKLM"
+        WriteRegExpandStr HKLM $R9 "Path" $0
+    ${Else}
+        WriteRegExpandStr HKCU $R9 "Path" $0
+    ${EndIf}
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "AddedToPath" 1
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+FunctionEnd
+
+Function un.RemoveFromPath
+    ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "AddedToPath"
+    ${If} $0 != 1
+        Return
+    ${EndIf}
+    !insertmacro PATH_KEY
+    ${If} $R8 == "HKLM"
+        ReadRegStr $0 HKLM $R9 "Path"
+    ${Else}
+        ReadRegStr $0 HKCU $R9 "Path"
+    ${EndIf}
+    ${UnStrRep} $0 ";$0;" ";$INSTDIR;" ";"
+    StrCpy $0 $0 "" 1  ; the separators added around it
+    StrCpy $0 $0 -1
+    ${If} $R8 == "HKLM"
+        WriteRegExpandStr HKLM $R9 "Path" $0
+    ${Else}
+        WriteRegExpandStr HKCU $R9 "Path" $0
+    ${EndIf}
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+FunctionEnd
+
+; --- install ------------------------------------------------------------------------------------
 Function .onInit
     SetRegView 64
-    SetShellVarContext all
+    !insertmacro MULTIUSER_INIT
+    ${GetParameters} $0
+    ${StrStr} $1 $0 "/AddToPath"
+    ${If} $1 != ""
+        SectionGetFlags 1 $2
+        IntOp $2 $2 | ${SF_SELECTED}
+        SectionSetFlags 1 $2
+    ${EndIf}
 FunctionEnd
 
-Function un.onInit
-    SetRegView 64
-    SetShellVarContext all
+; Started by the shell, not by the installer: the program runs as the user who is logged on,
+; never with the installer's elevation.
+Function RunAsUser
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\pellam.exe"'
 FunctionEnd
 
-Section
+; Each file the install replaces must be writable now, before anything is copied.
+!macro CHECK_REPLACEABLE name
+    StrCpy $R1 "${name}"
+    ${If} ${FileExists} "$INSTDIR\${name}"
+        ClearErrors
+        FileOpen $R2 "$INSTDIR\${name}" a
+        ${If} ${Errors}
+            MessageBox MB_OK|MB_ICONSTOP "$(CannotReplace)" /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+        FileClose $R2
+    ${EndIf}
+!macroend
+
+Section "$(ProgramsSection)" SectionPrograms
+    SectionIn RO
+    Call CloseRunning
+    !insertmacro CHECK_REPLACEABLE "pellam.exe"
+    !insertmacro CHECK_REPLACEABLE "pellam-cli.exe"
     SetOutPath "$INSTDIR"
     File "${STAGE}\pellam.exe"
     File "${STAGE}\pellam-cli.exe"
@@ -59,22 +245,54 @@ Section
     WriteUninstaller "$INSTDIR\uninstall.exe"
     SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\pellam.exe"
+    ; The program copies the example bench into the user's folder on first use: the chips'
+    ; images must be written where the user may write.
+    CreateShortcut "$SMPROGRAMS\$(SimulatedBench).lnk" "$INSTDIR\pellam.exe" "--try-bench"
 
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PRODUCT}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\pellam.exe"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PRODUCT}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\pellam.exe"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    ${If} $MultiUser.InstallMode == "AllUsers"
+        StrCpy $0 "/AllUsers"
+    ${Else}
+        StrCpy $0 "/CurrentUser"
+    ${EndIf}
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" $0'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" $0 /S'
+    ${GetSize} "$INSTDIR" "/S=0K" $1 $2 $3
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+    DeleteRegValue SHCTX "${UNINSTALL_KEY}" "AddedToPath"
 SectionEnd
 
+Section /o "$(PathSection)" SectionPath
+    Call AddToPath
+SectionEnd
+
+; --- uninstall ----------------------------------------------------------------------------------
+Function un.onInit
+    SetRegView 64
+    !insertmacro MULTIUSER_UNINIT
+FunctionEnd
+
 Section "Uninstall"
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Call un.CloseRunning
     Delete "$INSTDIR\pellam.exe"
     Delete "$INSTDIR\pellam-cli.exe"
+    ; The Apps entry goes only with the programs: a copy that could not be removed stays
+    ; uninstallable.
+    ${If} ${FileExists} "$INSTDIR\pellam.exe"
+    ${OrIf} ${FileExists} "$INSTDIR\pellam-cli.exe"
+        MessageBox MB_OK|MB_ICONSTOP "$(CannotRemove)" /SD IDOK
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+    Call un.RemoveFromPath
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$SMPROGRAMS\$(SimulatedBench).lnk"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\examples\bench-spi.ini"
@@ -82,5 +300,5 @@ Section "Uninstall"
     RMDir "$INSTDIR\examples"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"  ; only when empty: files the user put there stay
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd

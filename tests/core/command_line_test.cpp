@@ -67,6 +67,14 @@ TEST(CommandLine, DriverOptionsTakeTheirValue) {
 
 // "--lang en" names neither a file nor, through its value, anything else; a wrong or missing
 // value is an error and leaves the choice to the settings and the system.
+TEST(CommandLine, TryBenchTakesNoValue) {
+    const CommandLine line = ParseCommandLine({"--try-bench", "image.hex"});
+    EXPECT_TRUE(line.tryBench);
+    EXPECT_EQ(line.fileName, "image.hex");
+    EXPECT_FALSE(line.helpRequested);
+    EXPECT_FALSE(ParseCommandLine({"image.hex"}).tryBench);
+}
+
 TEST(CommandLine, LanguageOption) {
     struct Case {
         std::vector<std::string> arguments;
