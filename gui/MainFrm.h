@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/data_buffer.h"
-#include "data/load_result.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "ui/ports.h"
@@ -154,7 +154,8 @@ private:
     int activeSize() const;
     void refreshView();
     void showMessage(int messageId);
-    LoadResult loadImageFile(const std::string& name, bool eraseFirst);
+    // Loads the file over the image; on failure, the message that names the file and says why.
+    std::optional<std::string> loadImageFile(const std::string& name, bool eraseFirst);
 
     void RefreshProgrammerList();
     void showVoltageInUse();
@@ -180,7 +181,7 @@ private:
     const MainFormSetup setup_;
     bool activated_ = false;
     bool helpRequested_ = false;
-    bool startupFileFailed_ = false;  // told once the window is shown
+    std::optional<std::string> startupFileFailure_;  // told once the window is shown
     std::string startupFileName_;
     std::unique_ptr<pellam::DataBuffer> dataBuffer_;
     std::unique_ptr<GuiFrontEnd> frontEnd_;

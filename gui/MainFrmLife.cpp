@@ -44,7 +44,7 @@ void TMainForm::FormCreate() {
         startupFileName_ = commandLine.fileName;
     }
     if (!startupFileName_.empty()) {
-        startupFileFailed_ = !Loaded(loadImageFile(startupFileName_, false));
+        startupFileFailure_ = loadImageFile(startupFileName_, false);
     }
     setAcceptDrops(true);
 }
@@ -134,10 +134,11 @@ bool TMainForm::event(QEvent* event) {
 // it: a window that is never activated (no window manager, focus kept elsewhere) tells it too.
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (startupFileFailed_) {
-        startupFileFailed_ = false;
+    if (startupFileFailure_) {
         QMetaObject::invokeMethod(
-            this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
+            this, [this, text = *startupFileFailure_] { frontEnd_->ShowMessage(text); },
+            Qt::QueuedConnection);
+        startupFileFailure_.reset();
     }
 }
 
@@ -199,12 +200,13 @@ void TMainForm::dropEvent(QDropEvent* event) {
     // Only the first file counts. A typed value counts as part of the image the file is loaded
     // over.
     Grid->commitEdit();
-    const bool loaded = Loaded(loadImageFile(urls.first().toLocalFile().toStdString(), false));
+    const std::optional<std::string> failure =
+        loadImageFile(urls.first().toLocalFile().toStdString(), false);
     Editor->history().record(ImageStep::FileDropped);
-    if (!loaded) {
+    if (failure) {
         // After the drop, so the program that dragged the file is not held by the box.
         QMetaObject::invokeMethod(
-            this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
+            this, [this, text = *failure] { frontEnd_->ShowMessage(text); }, Qt::QueuedConnection);
     }
 }
 
