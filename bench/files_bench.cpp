@@ -46,8 +46,7 @@ void LoadIntelHex(benchmark::State& state) {
     }
     DataBuffer loaded{};
     for (auto _ : state) {
-        if (ReadIntelHex(path, loaded.data(), kDataBufferSize) != LoadResult::Loaded ||
-            loaded != image) {
+        if (!ReadIntelHex(path, loaded.data(), kDataBufferSize) || loaded != image) {
             state.SkipWithError("load failed");
             break;
         }

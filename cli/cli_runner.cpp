@@ -82,7 +82,8 @@ int ListChips() {
 
 int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     auto image = std::make_unique<DataBuffer>();
-    if (const Result<void> loaded = LoadImage(options.file, chipRow, texts, *image); !loaded) {
+    if (const Result<void> loaded = LoadImage(options.file, options.format, chipRow, texts, *image);
+        !loaded) {
         PrintError(loaded.error().reason);
         return kExitFileError;
     }
@@ -208,7 +209,8 @@ std::vector<UnitReport> runUnitsAtOnce(HostDriver& host, const DeviceList& progr
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
     if (TakesImage(options.command)) {
-        if (const Result<void> loaded = LoadImage(options.file, job.chipRow, job.texts, job.image);
+        if (const Result<void> loaded =
+                LoadImage(options.file, options.format, job.chipRow, job.texts, job.image);
             !loaded) {
             PrintError(loaded.error().reason);
             return kExitFileError;

@@ -48,36 +48,49 @@ std::string FileNamePart(const std::string& unitName) {
 
 }  // namespace
 
-// The name alone tells a file's format when it is read again, so a --format against it would
-// leave a file that reads as the wrong image.
+// The name alone tells a written file's format when it is read again, so a --format against it
+// would leave a file that reads as the wrong image; nor is a file read against its name. A file
+// read whose name reads as binary is read as --format says when it holds those records.
 Result<void> FormatAgrees(const CliOptions& options) {
-    const std::string& name =
-        options.command == CliCommand::Convert ? options.outputFile : options.file;
-    if (options.format.empty() || FormatNamed(options.format) == &FormatOfName(name)) {
+    const ImageFormat* format = FormatNamed(options.format);
+    if (format == nullptr) {
         return {};
     }
-    return Fail(Say(TextId::FormatMismatch, {options.format, name, FormatCaptions()}));
+    const auto mismatch = [&options](const std::string& name) {
+        return Fail(Say(TextId::FormatMismatch, {options.format, name, FormatCaptions()}));
+    };
+    const bool reading = options.command == CliCommand::Read;
+    if (!reading && !options.file.empty() && &FormatOfName(options.file) != format &&
+        !NameReadsAsBinary(options.file)) {
+        return mismatch(options.file);
+    }
+    const std::string& written = reading ? options.file : options.outputFile;
+    if (!written.empty() && &FormatOfName(written) != format) {
+        return mismatch(written);
+    }
+    return {};
 }
 
 // Data beyond the chip is refused rather than dropped: a conversion would lose it, and a write
 // or verify would report success for a file that does not fit. A file without data is no image:
 // writing it would only erase the chip.
-Result<void> LoadImage(const std::string& name, int chipRow, const MessageTexts& texts,
-                       DataBuffer& image) {
+Result<void> LoadImage(const std::string& name, const std::string& format, int chipRow,
+                       const MessageTexts& texts, DataBuffer& image) {
     image.fill(kErasedByte);
-    switch (LoadDataFile(name, image.data(), ChipAt(chipRow).size)) {
-        case LoadResult::Loaded:
+    const LoadResult loaded =
+        LoadDataFile(name, image.data(), ChipAt(chipRow).size, FormatNamed(format));
+    if (loaded) {
+        if (*loaded == LoadedImage::Whole) {
             return {};
-        case LoadResult::Failed:
-            return Fail(texts.MessageText(kFileReadError) + " " + name);
-        case LoadResult::NoData:
-            return Fail(texts.MessageText(kFileReadError) + " " + name + "\n" +
-                        Say(TextId::FileHoldsNoData));
-        case LoadResult::BeyondRange:
-        case LoadResult::ExcessLeftOut:
-            break;
+        }
+        return Fail(TooLarge(name, chipRow));
     }
-    return Fail(TooLarge(name, chipRow));
+    const LoadError& error = loaded.error();
+    if (error.failure == LoadFailure::BeyondRange) {
+        return Fail(TooLarge(name, chipRow) + "\n" +
+                    LoadReasonText(error, texts, ReadAsAdvice::FormatOption));
+    }
+    return Fail(FileReadErrorText(name, error, texts, ReadAsAdvice::FormatOption));
 }
 
 Result<void> SaveImage(const std::string& name, int chipRow, const DataBuffer& image) {

@@ -56,7 +56,11 @@ void AddFormatOption(CLI::App& command, pellam::CliOptions& options) {
         names.emplace_back(format.name);
         choices.append(choices.empty() ? "" : "|").append(format.name);
     }
-    command.add_option("--format", options.format, "image file format (default: by extension)")
+    command
+        .add_option("--format", options.format,
+                    "image file format (default: by extension): a file written must have its "
+                    "extension; a file read whose name reads as binary but that holds its "
+                    "records is read as it")
         ->transform(CLI::IsMember(names, CLI::ignore_case).description(""))
         ->type_name(choices);
 }

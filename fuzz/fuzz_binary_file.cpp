@@ -34,15 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
 
     std::vector<std::uint8_t> buffer(activeSize + kGuard, kUntouched);
     const pellam::LoadResult result = pellam::LoadDataFile(path, buffer.data(), size);
-    if (fileSize == 0) {
-        // No data is no image: nothing loaded, not an erased range.
-        FUZZ_CHECK(result == pellam::LoadResult::NoData);
+    // No data is no image, and record text is no binary image: nothing loaded, not an erased
+    // range.
+    if (fileSize == 0 || (!result && result.error().failure == pellam::LoadFailure::RecordText)) {
+        FUZZ_CHECK(!result);
+        FUZZ_CHECK(fileSize > 0 || result.error().failure == pellam::LoadFailure::NoData);
         FUZZ_CHECK(std::all_of(buffer.begin(), buffer.end(),
                                [](std::uint8_t byte) { return byte == kUntouched; }));
         return 0;
     }
-    FUZZ_CHECK(result == (fileSize > activeSize ? pellam::LoadResult::ExcessLeftOut
-                                                : pellam::LoadResult::Loaded));
+    FUZZ_CHECK(result.ok());
+    FUZZ_CHECK(*result == (fileSize > activeSize ? pellam::LoadedImage::ExcessLeftOut
+                                                 : pellam::LoadedImage::Whole));
     const std::size_t loaded = std::min(fileSize, activeSize);
     FUZZ_CHECK(std::equal(file, file + loaded, buffer.begin()));
     FUZZ_CHECK(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(loaded),

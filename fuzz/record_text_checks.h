@@ -29,17 +29,19 @@ inline int CheckRecordText(const std::uint8_t* data, std::size_t length, std::sp
 
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size + kGuard), kUntouched);
     const pellam::LoadResult result = parse(text, buffer.data(), size);
-    FUZZ_CHECK(result != pellam::LoadResult::ExcessLeftOut);
+    FUZZ_CHECK(!result || *result == pellam::LoadedImage::Whole);
+    // A failure always says why.
+    FUZZ_CHECK(result || !result.error().arguments.empty() ||
+               result.error().failure == pellam::LoadFailure::NoData);
     const auto untouched = [](std::uint8_t byte) { return byte == kUntouched; };
     // Only a text that reads whole changes the buffer, and never beyond the active range.
-    FUZZ_CHECK(result == pellam::LoadResult::Loaded ||
-               std::all_of(buffer.begin(), buffer.end(), untouched));
+    FUZZ_CHECK(result.ok() || std::all_of(buffer.begin(), buffer.end(), untouched));
     FUZZ_CHECK(std::all_of(buffer.begin() + size, buffer.end(), untouched));
 
     // Whatever was read, written out and read back into a different background, is the same.
     std::vector<std::uint8_t> readBack(static_cast<std::size_t>(size), 0x00);
-    FUZZ_CHECK(parse(format(buffer.data(), size), readBack.data(), size) ==
-               (size > 0 ? pellam::LoadResult::Loaded : pellam::LoadResult::NoData));
+    const pellam::LoadResult again = parse(format(buffer.data(), size), readBack.data(), size);
+    FUZZ_CHECK(size > 0 ? again.ok() : again.error().failure == pellam::LoadFailure::NoData);
     FUZZ_CHECK(std::equal(readBack.begin(), readBack.end(), buffer.begin()));
     return 0;
 }

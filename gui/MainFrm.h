@@ -6,12 +6,12 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/result.h"
 #include "data/data_buffer.h"
-#include "data/load_result.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "ui/ports.h"
@@ -164,7 +164,8 @@ private:
     int activeSize() const;
     void refreshView();
     void showMessage(int messageId);
-    LoadResult loadImageFile(const std::string& name, bool eraseFirst);
+    // Loads the file over the image; on failure, the message that names the file and says why.
+    std::optional<std::string> loadImageFile(const std::string& name, bool eraseFirst);
     // The image is the file's now: the title names it, Save offers it, and it has no changes.
     void setImageFile(const QString& name);
     void showImageTitle();
@@ -198,7 +199,7 @@ private:
     const MainFormSetup setup_;
     bool activated_ = false;
     bool helpRequested_ = false;
-    bool startupFileFailed_ = false;  // told once the window is shown
+    std::optional<std::string> startupFileFailure_;  // told once the window is shown
     std::string startupFileName_;
     std::unique_ptr<pellam::DataBuffer> dataBuffer_;
     std::unique_ptr<GuiFrontEnd> frontEnd_;

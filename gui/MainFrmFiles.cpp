@@ -1,7 +1,6 @@
 // The main window's image commands: open, save, clear, the edit lock and the address dialogs.
 #include <QAction>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -157,14 +156,9 @@ void TMainForm::mnOpenClick() {
     }
     const QString name = FOpenDlg->selectedFiles().first();
     FOpenDlg->selectFile(name);  // offered again next time
-    const QFileInfo file(name);
-    if (!file.isFile() || !file.isReadable()) {
-        showMessage(kFileReadError);  // nothing to load: the image stays as it is
-        refreshView();
-        return;
-    }
-    if (!Loaded(loadImageFile(name.toStdString(), true))) {
-        showMessage(kFileReadError);
+    // A missing or unreadable file is told like a damaged one, and the image stays as it is.
+    if (const auto failure = loadImageFile(name.toStdString(), true)) {
+        frontEnd_->ShowMessage(*failure);
         return;
     }
     Editor->history().record(ImageStep::FileOpened);
@@ -196,22 +190,25 @@ void TMainForm::showImageTitle() {
 
 // Read into a copy of the image (erased first for Open, as Clear would), which becomes the image
 // only when the whole file loaded: a damaged file leaves the image as it was. Failures are left to
-// the caller. The status line tells when the file held more than the chip, and is cleared
+// the caller to show. The status line tells when the file held more than the chip, and is cleared
 // otherwise so it never speaks of an earlier file.
-LoadResult TMainForm::loadImageFile(const std::string& name, bool eraseFirst) {
+std::optional<std::string> TMainForm::loadImageFile(const std::string& name, bool eraseFirst) {
     auto loaded = std::make_unique<DataBuffer>(*dataBuffer_);
     if (eraseFirst) {
         loaded->fill(kErasedByte);  // all of it, beyond the chip's size too
     }
     const LoadResult result = LoadDataFile(name, loaded->data(), activeSize());
-    if (Loaded(result)) {
+    if (result) {
         *dataBuffer_ = *loaded;
     }
-    frontEnd_->SetStatusText(result == LoadResult::ExcessLeftOut
+    frontEnd_->SetStatusText(result && *result == LoadedImage::ExcessLeftOut
                                  ? session_->texts.ExcessLeftOutText(activeSize())
                                  : std::string());
     refreshView();
-    return result;
+    if (result) {
+        return std::nullopt;
+    }
+    return FileReadErrorText(name, result.error(), session_->texts, ReadAsAdvice::Extension);
 }
 
 void TMainForm::mnSaveClick() {

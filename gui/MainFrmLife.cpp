@@ -49,8 +49,8 @@ void TMainForm::FormCreate() {
         startupFileName_ = commandLine.fileName;
     }
     if (!startupFileName_.empty()) {
-        startupFileFailed_ = !Loaded(loadImageFile(startupFileName_, false));
-        if (!startupFileFailed_) {
+        startupFileFailure_ = loadImageFile(startupFileName_, false);
+        if (!startupFileFailure_) {
             setImageFile(QString::fromStdString(startupFileName_));
         }
     }
@@ -167,10 +167,11 @@ bool TMainForm::event(QEvent* event) {
 // it: a window that is never activated (no window manager, focus kept elsewhere) tells it too.
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (startupFileFailed_) {
-        startupFileFailed_ = false;
+    if (startupFileFailure_) {
         QMetaObject::invokeMethod(
-            this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
+            this, [this, text = *startupFileFailure_] { frontEnd_->ShowMessage(text); },
+            Qt::QueuedConnection);
+        startupFileFailure_.reset();
     }
 }
 
@@ -257,17 +258,17 @@ void TMainForm::dropEvent(QDropEvent* event) {
     // over.
     Grid->commitEdit();
     const QString name = urls.first().toLocalFile();
-    const bool loaded = Loaded(loadImageFile(name.toStdString(), false));
+    const std::optional<std::string> failure = loadImageFile(name.toStdString(), false);
     // What the file does not name is kept: the image is the file's only when it had no changes.
     const bool hadChanges = !Editor->history().stack().isClean();
     Editor->history().record(ImageStep::FileDropped);
-    if (loaded && !hadChanges) {
+    if (!failure && !hadChanges) {
         setImageFile(name);
     }
-    if (!loaded) {
+    if (failure) {
         // After the drop, so the program that dragged the file is not held by the box.
         QMetaObject::invokeMethod(
-            this, [this] { showMessage(kFileReadError); }, Qt::QueuedConnection);
+            this, [this, text = *failure] { frontEnd_->ShowMessage(text); }, Qt::QueuedConnection);
     }
 }
 

@@ -239,6 +239,9 @@ private:
         if (key == "short_reads") {
             return OptionalNumber(key, value, 1, kMaxReadLength, faults.shortReads);
         }
+        if (key == "short_writes") {
+            return OptionalNumber(key, value, 0, kMaxReadLength, faults.shortWrites);
+        }
         if (key == "stop_after_bytes") {
             return OptionalNumber(key, value, 0, kMaxCount, faults.stopAfterBytes);
         }

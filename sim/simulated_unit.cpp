@@ -349,6 +349,9 @@ int SimulatedUnit::Write(std::span<const std::uint8_t> bytes, std::int64_t nowUs
     if (!CountTransfer() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return -1;
     }
+    if (faults_.shortWrites) {
+        bytes = bytes.first(std::min(bytes.size(), static_cast<std::size_t>(*faults_.shortWrites)));
+    }
     if (ChipSeesBus()) {
         for (const std::uint8_t byte : bytes) {
             chip_->Receive(byte, nowUs);

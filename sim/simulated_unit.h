@@ -24,6 +24,7 @@ struct UnitFaults {
     bool failOpen = false;
     std::vector<std::uint32_t> failingRequests;  // control codes that always fail
     std::optional<int> shortReads;               // at most this many bytes per read
+    std::optional<int> shortWrites;              // at most this many bytes per write, the rest lost
     std::optional<std::int64_t> stopAfterBytes;  // reads deliver nothing after this many bytes
     bool neverReady = false;                     // a write cycle, once started, never ends
     std::optional<std::int64_t> unplugAfter;     // transfers before the unit drops off the bus

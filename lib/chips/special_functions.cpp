@@ -23,9 +23,9 @@ constexpr SpecialFunctions::EraseTexts kChipTexts{TextId::ChipErasing, TextId::C
 }  // namespace
 
 std::optional<std::uint8_t> ReadStatusRegister(Bus& bus) {
-    bus.SelectChip();
-    bus.ShiftOut(kReadStatusInstruction, 8);
-    const Bus::Word status = bus.Receive(8);
+    // Without its whole instruction the chip sends nothing worth keeping.
+    const bool framed = bus.SelectChip() && bus.ShiftOut(kReadStatusInstruction, 8);
+    const Bus::Word status = framed ? bus.Receive(8) : Bus::Word{0, false};
     bus.DeselectChip();
     if (!status.complete) {
         return std::nullopt;
@@ -43,10 +43,9 @@ void WriteStatusRegister(Bus& bus, std::uint8_t status) {
 }
 
 std::optional<std::uint16_t> ReadDeviceIdentifier(Bus& bus) {
-    bus.SelectChip();
-    bus.ShiftOut(kReadIdentifierInstruction, 8);
-    const Bus::Word high = bus.Receive(8);
-    const Bus::Word low = bus.Receive(8);
+    const bool framed = bus.SelectChip() && bus.ShiftOut(kReadIdentifierInstruction, 8);
+    const Bus::Word high = framed ? bus.Receive(8) : Bus::Word{0, false};
+    const Bus::Word low = framed ? bus.Receive(8) : Bus::Word{0, false};
     bus.DeselectChip();
     if (!high.complete || !low.complete) {
         return std::nullopt;
@@ -159,10 +158,9 @@ SpecialOutcome SpecialFunctions::EraseSector(int sector) {
     const std::uint32_t address = SectorAddress(sector);
     return Erase(static_cast<int>(address) + kSectorSize, kSectorTexts, [this, address] {
         Bus& bus = connection_.bus();
-        bus.SelectChip();
-        bus.ShiftOut(kSectorEraseInstruction, 8);
-        bus.ShiftOut(address, 24);
-        bus.DeselectChip();
+        const bool sent = bus.SelectChip() && bus.ShiftOut(kSectorEraseInstruction, 8) &&
+                          bus.ShiftOut(address, 24);
+        return bus.DeselectChip() && sent;
     });
 }
 
@@ -176,15 +174,14 @@ SpecialOutcome SpecialFunctions::EraseChip() {
     }
     return Erase(ChipAt(row).size, kChipTexts, [this] {
         Bus& bus = connection_.bus();
-        bus.SelectChip();
-        bus.ShiftOut(kChipEraseInstruction, 8);
-        bus.DeselectChip();
+        const bool sent = bus.SelectChip() && bus.ShiftOut(kChipEraseInstruction, 8);
+        return bus.DeselectChip() && sent;
     });
 }
 
 // `end` is one past the last byte the erase covers.
 SpecialOutcome SpecialFunctions::Erase(int end, const EraseTexts& texts,
-                                       const std::function<void()>& sendErase) {
+                                       const std::function<bool()>& sendErase) {
     const int size = ChipAt(selection_.ChipRow()).size;
     SpecialOutcome result = SpecialOutcome::Done;
     const CommandOutcome outcome = commands_.RunExchange([&] {
@@ -198,8 +195,12 @@ SpecialOutcome SpecialFunctions::Erase(int end, const EraseTexts& texts,
             result = SpecialOutcome::Protected;
             return;
         }
-        connection_.bus().WriteEnable();
-        sendErase();
+        // An erase frame that did not go out whole erased nothing, or not what was asked.
+        if (!connection_.bus().WriteEnable() || !sendErase()) {
+            connection_.bus().WriteDisable();
+            result = SpecialOutcome::Unfinished;
+            return;
+        }
         // The last status read tells whether the chip finished within the polls.
         const bool answered = PollWhileBusy() && ReadHeldStatus();
         if (!answered || (heldStatus_ & kStatusBusyBit)) {

@@ -86,7 +86,8 @@ private:
     bool ReadHeldStatus();
     // In the language of the run, as every front end shows it.
     void SetStatusLine(TextId text);
-    SpecialOutcome Erase(int end, const EraseTexts& texts, const std::function<void()>& sendErase);
+    // sendErase is false when its frame did not go out whole.
+    SpecialOutcome Erase(int end, const EraseTexts& texts, const std::function<bool()>& sendErase);
     bool PollWhileBusy();
 
     Connection& connection_;

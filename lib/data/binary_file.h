@@ -3,16 +3,25 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "data/load_result.h"
 
 namespace pellam {
 
-// Fills buffer[0, size) with the file's first bytes and 0xFF after a shorter file's end; bytes
-// beyond size are left out. Failed when the file cannot be read and NoData when it is empty,
-// both with the buffer untouched.
+// Fills buffer[0, size) with the first bytes of contents and 0xFF after a shorter one's end;
+// bytes beyond size are left out (ExcessLeftOut). NoData, with the buffer untouched, when contents
+// is empty.
+LoadResult BinaryImage(std::string_view contents, std::uint8_t* buffer, int size);
+
+// The same from a file, which may be one byte longer than size is read of it. Unreadable, with
+// the buffer untouched, when it cannot be read.
 LoadResult ReadBinaryFile(const std::string& name, std::uint8_t* buffer, int size);
+
+// The file's first size + 1 bytes, enough to tell a longer file from one that fits; the reason
+// when it cannot be read.
+Result<std::string, LoadError> ReadBinaryContents(const std::string& name, int size);
 
 // Replaces the file as a whole with buffer[0, size), or leaves it as it was and returns false.
 Result<void> WriteBinaryFile(const std::string& name, const std::uint8_t* buffer, int size);

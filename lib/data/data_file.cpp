@@ -11,9 +11,11 @@
 namespace pellam {
 namespace {
 
-constexpr std::string_view kIntelHexExtensions[] = {".hex"};
+constexpr std::string_view kIntelHexExtensions[] = {".hex", ".ihx", ".ihex",
+                                                    ".h86", ".mcs", ".a43"};
 constexpr std::string_view kBinaryExtensions[] = {".bin", ".dat"};
-constexpr std::string_view kSRecordExtensions[] = {".s19", ".s28", ".s37", ".srec", ".mot"};
+constexpr std::string_view kSRecordExtensions[] = {".s19", ".s28", ".s37", ".srec", ".mot", ".s",
+                                                   ".sx",  ".s1",  ".s2",  ".s3",   ".mhx", ".exo"};
 
 constexpr ImageFormat kFormats[] = {
     {.name = "hex",
@@ -36,14 +38,55 @@ constexpr ImageFormat kFormats[] = {
      .title = "Motorola S-record",
      .extensions = kSRecordExtensions,
      .saveSuffix = "srec",
-     .openCaption = {"モトローラSフォーマット(*.S19,*.S28,*.S37,*.SREC,*.MOT)",
-                     "Motorola S-record format (*.S19,*.S28,*.S37,*.SREC,*.MOT)"},
+     .openCaption =
+         {"モトローラSフォーマット(*.S19,*.S28,*.S37,*.SREC,*.MOT,*.S,*.SX,*.S1,*.S2,*.S3,"
+          "*.MHX,*.EXO)",
+          "Motorola S-record format (*.S19,*.S28,*.S37,*.SREC,*.MOT,*.S,*.SX,*.S1,*.S2,"
+          "*.S3,*.MHX,*.EXO)"},
      .saveCaption = {"モトローラSフォーマット(*.SREC)", "Motorola S-record format (*.SREC)"},
      .read = ReadSRecord,
      .write = WriteSRecord},
 };
 // What a name without any other format's extension is.
 constexpr const ImageFormat& kFallback = kFormats[1];
+
+constexpr const ImageFormat& kIntelHex = kFormats[0];
+constexpr const ImageFormat& kSRecord = kFormats[2];
+
+bool IsHexDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The record format every line of text but blank ones is written in, by the look of the line
+// alone; nothing when a line is in neither or they differ. When the text is only the start of
+// a file, its last line may be cut anywhere and is not looked at.
+const ImageFormat* RecordTextFormat(std::string_view text, bool whole) {
+    if (!whole) {
+        text = text.substr(0, text.find_last_of("\r\n") + 1);
+    }
+    const ImageFormat* format = nullptr;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        line.remove_prefix(std::min(line.find_first_not_of(" \t\x1A\xEF\xBB\xBF"), line.size()));
+        line = line.substr(0, line.find_last_not_of(" \t\x1A") + 1);
+        if (line.empty()) {
+            continue;
+        }
+        // A record cut short still looks like one: a file cut anywhere is no binary image.
+        const ImageFormat* lineFormat =
+            line.size() >= 2 && line[0] == ':' && IsHexDigits(line.substr(1))   ? &kIntelHex
+            : line.size() >= 3 && line[0] == 'S' && IsHexDigits(line.substr(1)) ? &kSRecord
+                                                                                : nullptr;
+        if (lineFormat == nullptr || (format != nullptr && lineFormat != format)) {
+            return nullptr;
+        }
+        format = lineFormat;
+    }
+    return format;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -93,8 +136,31 @@ std::string ExtensionsText() {
     return text.append("any other ").append(kFallback.title);
 }
 
-LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size) {
-    return FormatOfName(name).read(name, buffer, size);
+LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size,
+                        const ImageFormat* recordsAs) {
+    const ImageFormat& byName = FormatOfName(name);
+    if (&byName != &kFallback || recordsAs == &kFallback) {
+        return byName.read(name, buffer, size);
+    }
+    // Record text written onto a chip as it stands would be a wrong chip without a word.
+    const Result<std::string, LoadError> contents = ReadBinaryContents(name, size);
+    if (!contents) {
+        return Failure{contents.error()};
+    }
+    const bool whole = contents->size() <= static_cast<std::size_t>(std::max(size, 0));
+    if (const ImageFormat* records = RecordTextFormat(*contents, whole)) {
+        if (records == recordsAs) {
+            return records->read(name, buffer, size);
+        }
+        return LoadFailed(LoadFailure::RecordText, TextId::LooksLikeRecordsFormatOption,
+                          {std::string(records->title), std::string(records->name),
+                           std::string(records->extensions.front())});
+    }
+    return BinaryImage(*contents, buffer, size);
+}
+
+bool NameReadsAsBinary(std::string_view name) {
+    return &FormatOfName(name) == &kFallback;
 }
 
 Result<void> SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size) {

@@ -28,8 +28,7 @@ struct ImageFormat {
     std::string_view saveSuffix;  // given by the save dialog to a name typed without extension
     FilterCaption openCaption;    // the open dialog's type for these extensions
     FilterCaption saveCaption;    // the save dialog's type for the save suffix
-    // Reads the file into buffer[0, size), which changes only when the result is Loaded or
-    // ExcessLeftOut.
+    // Reads the file into buffer[0, size), which changes only when the image loaded.
     LoadResult (*read)(const std::string& name, std::uint8_t* buffer, int size);
     // Replaces the file as a whole with buffer[0, size), or leaves it as it was.
     Result<void> (*write)(const std::string& name, const std::uint8_t* buffer, int size);
@@ -49,9 +48,16 @@ const ImageFormat* FormatNamed(std::string_view name);
 std::string ExtensionsText();
 
 // Reads the file in the format its name gives into buffer[0, size), which changes only when the
-// result is Loaded or ExcessLeftOut. Only a regular file is read: a pipe or a device fails before
-// any read, since reading one could wait for ever or never end.
-LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size);
+// image loaded. A name that reads as binary must not hold record text: that is refused
+// (RecordText) rather than written onto a chip as it stands, unless it is the records of
+// recordsAs, which then reads them; recordsAs binary reads any such name as binary. Only a regular
+// file is read: a pipe or a device fails before any read, since reading one could wait for ever or
+// never end.
+LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size,
+                        const ImageFormat* recordsAs = nullptr);
+
+// True when the name gives no record format: .bin, .dat, or an extension no format lists.
+bool NameReadsAsBinary(std::string_view name);
 
 // Writes buffer[0, size) in the format the name gives.
 Result<void> SaveDataFile(const std::string& name, const std::uint8_t* buffer, int size);

@@ -15,7 +15,9 @@ enum RecordType {
     kDataRecord = 0x00,
     kEndRecord = 0x01,
     kSegmentRecord = 0x02,
+    kStartSegmentRecord = 0x03,
     kLinearAddressRecord = 0x04,
+    kStartLinearRecord = 0x05,
 };
 
 // The longest record the format allows: 255 data bytes with its mark, fields and checksum.
@@ -46,44 +48,67 @@ void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* d
     text.append(line, static_cast<std::size_t>(out - line));
 }
 
-// A line that must be exactly one record: Damaged when it is not, or the record is damaged. A text
-// that is no image must never load as one, so nothing is guessed or skipped. base is the address
-// the last segment or linear address record gave.
-LineRead ReadRecord(std::string_view line, std::int64_t& base, RecordImage& image) {
+// Where the data records' offsets count from: the last segment or linear address record.
+struct AddressBase {
+    std::int64_t base = 0;
+    bool segment = false;  // a segment's offsets wrap at FFFF, by the format; readers disagree
+};
+
+// A line that must be exactly one record: a fault when it is not, or the record is damaged. A
+// text that is no image must never load as one, so nothing is guessed or skipped.
+LineResult ReadRecord(std::string_view line, AddressBase& address, RecordImage& image) {
     std::array<std::uint8_t, kMaxDataBytes + 5> bytes;  // count, offset, type, data, checksum
-    if (line.front() != ':' || line.size() < 11 ||
-        !HexPairsToBytes(line.substr(1), bytes.data(), bytes.size())) {
-        return LineRead::Damaged;
+    const auto invalid = Failure{LineFault{TextId::RecordNotValid, {}}};
+    if (line.front() != ':' || line.size() < 3 ||
+        !HexPairsToBytes(line.substr(1, 2), bytes.data(), 1)) {
+        return invalid;
     }
     const int count = bytes[0];
-    if (line.size() != 1 + 2 * static_cast<std::size_t>(count + 5)) {
-        return LineRead::Damaged;  // cut short, or more on the line, such as a second record
+    // Cut short, or more on the line, such as a second record.
+    if (const auto length = CheckLength(line.size(), 1 + 2 * static_cast<std::size_t>(count + 5));
+        !length) {
+        return Failure{length.error()};
+    }
+    if (!HexPairsToBytes(line.substr(1), bytes.data(), bytes.size())) {
+        return invalid;
     }
     unsigned sum = 0;
-    for (int i = 0; i < count + 5; ++i) {
+    for (int i = 0; i < count + 4; ++i) {
         sum += bytes[i];
     }
-    if ((sum & 0xFF) != 0) {
-        return LineRead::Damaged;
+    if (const auto checked = CheckSum(bytes[count + 4], 0x100 - (sum & 0xFF)); !checked) {
+        return Failure{checked.error()};
     }
     const std::uint8_t* data = bytes.data() + 4;
+    const int offset = bytes[1] << 8 | bytes[2];
     switch (bytes[3]) {
-        case kDataRecord:
-            return image.store(base + (bytes[1] << 8 | bytes[2]), data, count) ? LineRead::Next
-                                                                               : LineRead::Damaged;
+        case kDataRecord: {
+            if (address.segment && offset + count > 0x10000) {
+                return Failure{LineFault{TextId::RecordPastSegment, {}}};
+            }
+            const auto stored = image.store(address.base + offset, data, count);
+            if (!stored) {
+                return Failure{stored.error()};
+            }
+            return LineRead::Next;
+        }
         case kEndRecord:
             return LineRead::End;
         case kSegmentRecord:
         case kLinearAddressRecord: {
             if (count != 2) {
-                return LineRead::Damaged;
+                return invalid;
             }
             const std::int64_t value = data[0] << 8 | data[1];
-            base = bytes[3] == kSegmentRecord ? value * 16 : value * 65536;
+            address.segment = bytes[3] == kSegmentRecord;
+            address.base = address.segment ? value * 16 : value * 65536;
             return LineRead::Next;
         }
+        case kStartSegmentRecord:
+        case kStartLinearRecord:
+            return LineRead::Next;  // where a program starts: nothing of the image
         default:
-            return LineRead::Next;
+            return Failure{LineFault{TextId::RecordUnknownType, {HexText(bytes[3], 2)}}};
     }
 }
 
@@ -133,15 +158,19 @@ std::string FormatIntelHex(const std::uint8_t* buffer, int size) {
 }
 
 LoadResult ParseIntelHex(std::string_view text, std::uint8_t* buffer, int size) {
-    std::int64_t base = 0;
-    return ReadRecordLines(text, buffer, size, [&base](std::string_view line, RecordImage& image) {
-        return ReadRecord(line, base, image);
-    });
+    AddressBase address;
+    return ReadRecordLines(text, buffer, size,
+                           [&address](std::string_view line, RecordImage& image) {
+                               return ReadRecord(line, address, image);
+                           });
 }
 
 LoadResult ReadIntelHex(const std::string& name, std::uint8_t* buffer, int size) {
     const Result<std::string> text = ReadFileContents(name);
-    return text ? ParseIntelHex(*text, buffer, size) : LoadResult::Failed;
+    if (!text) {
+        return LoadFailed(LoadFailure::Unreadable, TextId::FileCannotBeRead, {text.error().reason});
+    }
+    return ParseIntelHex(*text, buffer, size);
 }
 
 Result<void> WriteIntelHex(const std::string& name, const std::uint8_t* buffer, int size) {

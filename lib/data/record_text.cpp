@@ -44,37 +44,45 @@ std::string_view TrimBlanks(std::string_view line) {
 RecordImage::RecordImage(const std::uint8_t* buffer, int size)
     : image_(buffer, buffer + std::max(size, 0)), named_(image_.size()) {}
 
-bool RecordImage::store(std::int64_t address, const std::uint8_t* data, int count) {
+Result<void, LineFault> RecordImage::store(std::int64_t address, const std::uint8_t* data,
+                                           int count) {
     for (int i = 0; i < count; ++i, ++address) {
         anyData_ = true;
         if (address < 0 || address >= static_cast<std::int64_t>(image_.size())) {
-            beyondRange_ = true;
+            if (beyondLine_ == 0) {
+                beyondLine_ = line_;
+                beyondAddress_ = address;
+            }
             continue;
         }
         const auto at = static_cast<std::size_t>(address);
         if (named_[at] && image_[at] != data[i]) {
-            return false;
+            return Failure{LineFault{TextId::RecordSecondValue,
+                                     {HexText(static_cast<std::uint64_t>(address), 4)}}};
         }
         image_[at] = data[i];
         named_[at] = 1;
     }
-    return true;
+    return {};
 }
 
 LoadResult RecordImage::finish(std::uint8_t* buffer) const {
-    if (beyondRange_) {
-        return LoadResult::BeyondRange;
+    if (beyondLine_ != 0) {
+        return LoadFailed(
+            LoadFailure::BeyondRange, TextId::RecordBeyondChip,
+            {std::to_string(beyondLine_), HexText(static_cast<std::uint64_t>(beyondAddress_), 1),
+             HexText(image_.size(), 1)});
     }
     if (!anyData_) {
-        return LoadResult::NoData;
+        return LoadFailed(LoadFailure::NoData, TextId::FileHoldsNoData);
     }
     std::copy(image_.begin(), image_.end(), buffer);
-    return LoadResult::Loaded;
+    return LoadedImage::Whole;
 }
 
 LoadResult ReadRecordLines(
     std::string_view text, std::uint8_t* buffer, int size,
-    const std::function<LineRead(std::string_view line, RecordImage& image)>& readLine) {
+    const std::function<LineResult(std::string_view line, RecordImage& image)>& readLine) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
     }
@@ -82,6 +90,10 @@ LoadResult ReadRecordLines(
         text.remove_suffix(1);
     }
     RecordImage image(buffer, size);
+    int lineNumber = 0;
+    int lastRecordLine = 0;
+    bool ended = false;
+    bool mayEnd = false;
     std::size_t lineStart = 0;
     while (lineStart < text.size()) {
         std::size_t lineEnd = lineStart;
@@ -90,18 +102,68 @@ LoadResult ReadRecordLines(
         }
         const std::string_view line = TrimBlanks(text.substr(lineStart, lineEnd - lineStart));
         lineStart = lineEnd + 1;
+        if (lineEnd + 1 < text.size() && text[lineEnd] == '\r' && text[lineEnd + 1] == '\n') {
+            ++lineStart;  // CR LF ends one line
+        }
+        ++lineNumber;
         if (line.empty()) {
             continue;
         }
-        const LineRead read = readLine(line, image);
-        if (read == LineRead::Damaged) {
-            return LoadResult::Failed;
+        const auto at = [lineNumber](const LineFault& fault) {
+            std::vector<std::string> arguments{std::to_string(lineNumber)};
+            arguments.insert(arguments.end(), fault.arguments.begin(), fault.arguments.end());
+            return LoadFailed(LoadFailure::Damaged, fault.text, std::move(arguments));
+        };
+        // Whatever follows the end was meant to be read by someone: do not guess what.
+        if (ended) {
+            return at(LineFault{TextId::RecordTextAfterEnd, {}});
         }
-        if (read == LineRead::End) {
-            break;
+        image.setLine(lineNumber);
+        const LineResult read = readLine(line, image);
+        if (!read) {
+            return at(read.error());
         }
+        lastRecordLine = lineNumber;
+        ended = *read == LineRead::End;
+        mayEnd = *read == LineRead::MayEnd;
+    }
+    if (lastRecordLine == 0) {
+        return LoadFailed(LoadFailure::NoData, TextId::FileHoldsNoData);
+    }
+    // A download cut at a line boundary reads as a whole file but for its end.
+    if (!ended && !mayEnd) {
+        return LoadFailed(LoadFailure::Damaged, TextId::RecordNoEnd,
+                          {std::to_string(lastRecordLine + 1)});
     }
     return image.finish(buffer);
+}
+
+Result<void, LineFault> CheckSum(unsigned found, unsigned expected) {
+    if ((found & 0xFF) == (expected & 0xFF)) {
+        return {};
+    }
+    return Failure{
+        LineFault{TextId::RecordChecksum, {HexText(found & 0xFF, 2), HexText(expected & 0xFF, 2)}}};
+}
+
+Result<void, LineFault> CheckLength(std::size_t found, std::size_t needed) {
+    if (found == needed) {
+        return {};
+    }
+    return Failure{
+        LineFault{TextId::RecordLength, {std::to_string(found), std::to_string(needed)}}};
+}
+
+std::string HexText(std::uint64_t value, int minDigits) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kHexDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    if (static_cast<int>(digits.size()) < minDigits) {
+        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    }
+    return digits;
 }
 
 bool HexPairsToBytes(std::string_view digits, std::uint8_t* bytes, std::size_t capacity) {

@@ -40,26 +40,34 @@ struct SRecordState {
     std::int64_t dataRecords = 0;  // S1, S2 and S3 read so far, for an S5 or S6 to check
 };
 
-// A line that must be exactly one record: Damaged when it is not, or the record is damaged.
-LineRead ReadRecord(std::string_view line, SRecordState& state, RecordImage& image) {
+// A line that must be exactly one record: a fault when it is not, or the record is damaged.
+LineResult ReadRecord(std::string_view line, SRecordState& state, RecordImage& image) {
     std::array<std::uint8_t, kMaxCount + 1> bytes;  // count, address, data, checksum
+    const auto invalid = Failure{LineFault{TextId::RecordNotValid, {}}};
     if (line.size() < 4 || line[0] != 'S' || line[1] < '0' || line[1] > '9' ||
-        !HexPairsToBytes(line.substr(2), bytes.data(), bytes.size())) {
-        return LineRead::Damaged;
+        !HexPairsToBytes(line.substr(2, 2), bytes.data(), 1)) {
+        return invalid;
     }
     const int type = line[1] - '0';
     const int addressBytes = kAddressBytes[type];
     const int count = bytes[0];
-    if (addressBytes == 0 || count < addressBytes + 1 ||
-        line.size() != 2 + 2 * static_cast<std::size_t>(count + 1)) {
-        return LineRead::Damaged;  // S4, cut short, or more on the line, such as a second record
+    if (addressBytes == 0) {
+        return Failure{LineFault{TextId::RecordUnknownType, {std::string(line.substr(0, 2))}}};
+    }
+    // Cut short, or more on the line, such as a second record.
+    if (const auto length = CheckLength(line.size(), 2 + 2 * static_cast<std::size_t>(count + 1));
+        !length) {
+        return Failure{length.error()};
+    }
+    if (count < addressBytes + 1 || !HexPairsToBytes(line.substr(2), bytes.data(), bytes.size())) {
+        return invalid;
     }
     unsigned sum = 0;
-    for (int i = 0; i <= count; ++i) {
+    for (int i = 0; i < count; ++i) {
         sum += bytes[i];
     }
-    if ((sum & 0xFF) != 0xFF) {
-        return LineRead::Damaged;
+    if (const auto checked = CheckSum(bytes[count], ~sum); !checked) {
+        return Failure{checked.error()};
     }
     std::int64_t address = 0;
     for (int i = 1; i <= addressBytes; ++i) {
@@ -72,16 +80,35 @@ LineRead ReadRecord(std::string_view line, SRecordState& state, RecordImage& ima
             return LineRead::Next;  // a header: a name or a note, nothing of the image
         case 1:
         case 2:
-        case 3:
+        case 3: {
             ++state.dataRecords;
-            return image.store(address, data, dataCount) ? LineRead::Next : LineRead::Damaged;
+            const auto stored = image.store(address, data, dataCount);
+            if (!stored) {
+                return Failure{stored.error()};
+            }
+            return LineRead::Next;
+        }
         case 5:
-        case 6:
-            // A count that disagrees says records were lost or added on the way.
-            return dataCount == 0 && address == state.dataRecords ? LineRead::Next
-                                                                  : LineRead::Damaged;
+        case 6: {
+            if (dataCount != 0) {
+                return invalid;
+            }
+            // The field holds the count's low 16 or 24 bits. A count that disagrees says records
+            // were lost or added on the way.
+            const std::int64_t counted =
+                state.dataRecords % (std::int64_t{1} << (8 * addressBytes));
+            if (address != counted) {
+                return Failure{
+                    LineFault{TextId::RecordCountDisagrees,
+                              {std::to_string(address), std::to_string(state.dataRecords)}}};
+            }
+            return LineRead::MayEnd;  // a file may end with its count
+        }
         default:
-            return dataCount == 0 ? LineRead::End : LineRead::Damaged;
+            if (dataCount != 0) {
+                return invalid;
+            }
+            return LineRead::End;
     }
 }
 
@@ -112,7 +139,10 @@ LoadResult ParseSRecord(std::string_view text, std::uint8_t* buffer, int size) {
 
 LoadResult ReadSRecord(const std::string& name, std::uint8_t* buffer, int size) {
     const Result<std::string> text = ReadFileContents(name);
-    return text ? ParseSRecord(*text, buffer, size) : LoadResult::Failed;
+    if (!text) {
+        return LoadFailed(LoadFailure::Unreadable, TextId::FileCannotBeRead, {text.error().reason});
+    }
+    return ParseSRecord(*text, buffer, size);
 }
 
 Result<void> WriteSRecord(const std::string& name, const std::uint8_t* buffer, int size) {

@@ -18,13 +18,15 @@ namespace pellam {
 std::string FormatSRecord(const std::uint8_t* buffer, int size);
 
 // Stores the data records of text into buffer[0, size), leaving bytes no record names as they
-// were, and only when the whole text reads as an image: Loaded. Every line up to the end record
-// (S7, S8 or S9) must be one record, perhaps between blanks, or blank; a UTF-8 byte order mark at
-// the start and a Ctrl-Z at the end are set aside. S0 is a header and not looked into; an S5 or
-// S6 count must equal the number of data records before it. Failed when a line is anything else,
-// a record is damaged (wrong checksum, wrong length, not hexadecimal, S4, a count that
-// disagrees) or gives a byte two different values, BeyondRange when data lies at or beyond size,
-// NoData when there is no data byte at all. The buffer is untouched unless Loaded.
+// were, and only when the whole text reads as an image. Every line up to the end record (S7, S8
+// or S9) must be one record, perhaps between blanks, or blank, and only blank lines may follow
+// it; a text may also end with a count record (S5 or S6) instead. A UTF-8 byte order mark at the
+// start and a Ctrl-Z at the end are set aside. S0 is a header and not looked into; an S5 or S6
+// count must equal the number of data records before it, in the field's 16 or 24 bits. Damaged
+// when a line is anything else, a record is damaged (wrong checksum, wrong length, not
+// hexadecimal, S4, a count that disagrees) or gives a byte two different values, or the text
+// ends with neither an end nor a count record (it may be cut short); BeyondRange when data lies
+// at or beyond size, NoData when there is no data byte at all. The reason names the line.
 LoadResult ParseSRecord(std::string_view text, std::uint8_t* buffer, int size);
 
 // File forms of the two above. Reading fails also when the file cannot be read; writing replaces

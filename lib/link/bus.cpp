@@ -74,9 +74,10 @@ bool Bus::ShiftOut(std::uint32_t value, int bits) {
         auto byte = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
         frame[static_cast<std::size_t>(i)] = reverse ? Reverse(byte) : byte;
     }
+    // An instruction or address cut short would read or write another address.
     return connection_.driver().Write(connection_.deviceHandle(),
-                                      std::span(frame.data(), static_cast<std::size_t>(count))) >=
-           0;
+                                      std::span(frame.data(), static_cast<std::size_t>(count))) ==
+           count;
 }
 
 std::uint16_t Bus::ShiftIn(int bits) {

@@ -22,6 +22,7 @@ public:
 
     bool SelectChip();
     bool DeselectChip();
+    // True only when the device write took every byte.
     bool ShiftOut(std::uint32_t value, int bits);
     std::uint16_t ShiftIn(int bits);
     // ShiftIn of 16 bits that also tells whether both bytes arrived.

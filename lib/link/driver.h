@@ -45,7 +45,7 @@ public:
     virtual DeviceHandle Open(const std::string& path) = 0;
     virtual void Close(DeviceHandle handle) = 0;
     // An "in" request sends a 2-byte little-endian word and expects no output; an "out" request
-    // sends nothing and fills `out` (2 bytes, or 8 for IOCTL_GET_NAME).
+    // sends nothing and fills `out` (2 bytes; for IOCTL_GET_NAME 8, zeros after a shorter name).
     virtual bool Control(DeviceHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
                          std::span<std::uint8_t> out) = 0;
     // Shifts the bytes out, first byte first; returns the count written, -1 on failure.

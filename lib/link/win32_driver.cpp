@@ -1,5 +1,7 @@
 #include "link/win32_driver.h"
 
+#include <algorithm>
+
 #include "link/win32_api.h"
 
 namespace pellam {
@@ -43,8 +45,16 @@ bool Win32Driver::Control(DeviceHandle handle, std::uint32_t code, std::span<con
                              in.empty() ? nullptr : const_cast<std::uint8_t*>(in.data()),
                              static_cast<DWORD>(in.size()), out.empty() ? nullptr : out.data(),
                              static_cast<DWORD>(out.size()), &returned, nullptr) != FALSE;
-    // An answer that fills only part of `out` leaves the rest as it was, not as the unit said.
-    return done && returned == out.size();
+    if (!done || returned > out.size()) {
+        return false;
+    }
+    // A buffered request may return only the name's own bytes: the name ends there.
+    if (code == IOCTL_GET_NAME) {
+        std::fill(out.begin() + returned, out.end(), std::uint8_t{0});
+        return true;
+    }
+    // An answer that fills only part of a word leaves the rest as it was, not as the unit said.
+    return returned == out.size();
 }
 
 int Win32Driver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {

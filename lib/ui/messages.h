@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "ui/text_ids.h"
@@ -45,6 +46,7 @@ public:
     std::string ExcessLeftOutText(int loadedBytes) const;
     // Text `id` with %1, %2 ... replaced by `arguments` in their order.
     std::string text(TextId id, std::initializer_list<std::string> arguments = {}) const;
+    std::string text(TextId id, std::span<const std::string> arguments) const;
 
 private:
     bool japanese_;

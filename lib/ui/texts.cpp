@@ -1,4 +1,5 @@
 #include <array>
+#include <span>
 
 #include "ui/messages.h"
 
@@ -72,10 +73,40 @@ constexpr std::array<TextPair, kTextCount> kTexts{{
      "The simulated bench cannot be opened."},
     {TextId::TraceCannotWrite, "ドライバのトレースファイルに書き込めません。",
      "The driver trace file cannot be written."},
-    {TextId::FileHoldsNoData, "ファイルにデータがありません。", "The file holds no data."},
+    {TextId::FileHoldsNoData, "データがありません", "no data"},
     {TextId::FileBeyondChip,
      "%1 には %3 の %2 バイトを超えるデータがあります。--chip でデバイスの種類を選んでください。",
      "%1 holds data beyond the %2 bytes of the %3; choose the chip type with --chip"},
+    {TextId::FileCannotBeRead, "読み込めません: %1", "cannot be read: %1"},
+    {TextId::RecordNotValid, "%1 行目: 正しいレコードではありません",
+     "line %1: not a valid record"},
+    {TextId::RecordLength, "%1 行目: %2 文字ですが、バイト数からは %3 文字のはずです",
+     "line %1: %2 characters where its byte count needs %3"},
+    {TextId::RecordChecksum, "%1 行目: チェックサムが %2 です（正しくは %3）",
+     "line %1: checksum %2, expected %3"},
+    {TextId::RecordUnknownType, "%1 行目: 不明なレコードタイプ %2 です",
+     "line %1: unknown record type %2"},
+    {TextId::RecordPastSegment,
+     "%1 行目: データがセグメントの終わり（オフセット FFFF）を越えています",
+     "line %1: data runs past the end of its segment (offset FFFF)"},
+    {TextId::RecordCountDisagrees,
+     "%1 行目: カウントレコードではデータレコードが %2 個ですが、その前に %3 個あります",
+     "line %1: the count record says %2 data records, %3 come before it"},
+    {TextId::RecordSecondValue, "%1 行目がアドレス 0x%2 に別の値をもう一度与えています",
+     "line %1 gives 0x%2 a second, different value"},
+    {TextId::RecordNoEnd,
+     "%1 行目: エンドレコードがありません。ファイルが途中で切れている可能性があります",
+     "line %1: no end record; the file may be cut short"},
+    {TextId::RecordTextAfterEnd, "%1 行目: エンドレコードの後にテキストがあります",
+     "line %1: text after the end record"},
+    {TextId::RecordBeyondChip, "%1 行目: アドレス %2 がデバイスの %3 バイトを超えています",
+     "line %1: address %2 beyond the chip's %3 bytes"},
+    {TextId::LooksLikeRecordsFormatOption,
+     "%1 のファイルのようです。%1 として読むには --format %2 を指定してください",
+     "the file looks like %1; to read it as such, give --format %2"},
+    {TextId::LooksLikeRecordsExtension,
+     "%1 のファイルのようです。%1 として読むには拡張子を %3 にしてください",
+     "the file looks like %1; to read it as such, give it the extension %3"},
     {TextId::CannotLock, "%1 をロックできません: %2", "cannot lock %1: %2"},
     {TextId::LockNotRegularFile, "通常のファイルではありません", "not a regular file"},
     {TextId::LogCannotWrite, "ログ %1 に書き込めません: %2", "cannot write the log %1: %2"},
@@ -163,6 +194,10 @@ static_assert(InTextIdOrder(), "kTexts must list the texts in the order of TextI
 }  // namespace
 
 std::string MessageTexts::text(TextId id, std::initializer_list<std::string> arguments) const {
+    return text(id, std::span(arguments.begin(), arguments.size()));
+}
+
+std::string MessageTexts::text(TextId id, std::span<const std::string> arguments) const {
     const TextPair& pair = kTexts[static_cast<std::size_t>(id)];
     const std::string_view pattern = japanese_ ? pair.japanese : pair.english;
     std::string result;
@@ -170,7 +205,7 @@ std::string MessageTexts::text(TextId id, std::initializer_list<std::string> arg
         const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
         if (pattern[i] == '%' && next >= '1' && next <= '9' &&
             static_cast<std::size_t>(next - '1') < arguments.size()) {
-            result += arguments.begin()[next - '1'];
+            result += arguments[static_cast<std::size_t>(next - '1')];
             ++i;
         } else {
             result += pattern[i];

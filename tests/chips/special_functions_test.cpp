@@ -241,6 +241,27 @@ TEST(SpecialFunctions, AChipThatNeverFinishesIsPolled50TimesAndNotCalledErased) 
     EXPECT_EQ(special.chip.ui.enables, 1);
 }
 
+TEST(SpecialFunctions, AFrameCutShortIsNeitherAnAnswerNorAnErase) {
+    // One byte per write: every instruction goes out, no 24-bit sector address does.
+    SpecialBench special("25C1024");
+    const auto image = special.chip.Pattern();
+    special.chip.SetChip(image);
+    sim::UnitFaults faults;
+    faults.shortWrites = 1;
+    special.chip.SetFaults(faults);
+    EXPECT_EQ(special.functions.EraseSector(1), SpecialOutcome::Unfinished);
+    EXPECT_EQ(special.view.lines.back(), "セクタ消去が完了しません。");
+    EXPECT_EQ(special.chip.Chip(), image);
+
+    // Nothing at all goes out: no status and no identifier are made of the silence.
+    faults.shortWrites = 0;
+    special.chip.SetFaults(faults);
+    EXPECT_EQ(special.functions.ReadStatus(), SpecialOutcome::NoAnswer);
+    EXPECT_EQ(special.functions.ReadIdentifier(), SpecialOutcome::NoAnswer);
+    EXPECT_EQ(special.functions.EraseChip(), SpecialOutcome::NoAnswer);
+    EXPECT_EQ(special.chip.Chip(), image);
+}
+
 TEST(SpecialFunctions, AnEraseTheProtectionWouldRefuseIsNotSentAndNotCalledDone) {
     SpecialBench special("25C1024");
     const auto image = special.chip.Pattern();

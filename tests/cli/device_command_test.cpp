@@ -10,6 +10,7 @@
 
 #include "cli_process.h"
 #include "data/intel_hex.h"
+#include "data/srecord.h"
 
 namespace pellam {
 namespace {
@@ -59,8 +60,7 @@ TEST_F(CliDeviceTest, ReadSavesTheChipInEitherFormat) {
     CliRun hex = Run({"read", "out.hex"});
     EXPECT_EQ(hex.exitCode, 0) << hex.err;
     std::vector<std::uint8_t> parsed(kChipSize, 0);
-    ASSERT_EQ(ParseIntelHex(folder.ReadFile("out.hex"), parsed.data(), kChipSize),
-              LoadResult::Loaded);
+    ASSERT_TRUE(ParseIntelHex(folder.ReadFile("out.hex"), parsed.data(), kChipSize).ok());
     EXPECT_EQ(parsed, contents);
 }
 
@@ -147,16 +147,21 @@ TEST_F(CliDeviceTest, UnusableImageExitsFourAndLeavesTheChipAlone) {
         const char* message;
     };
     const Case cases[] = {
-        {"broken.hex", ":10000000FFFFFFFF\r\n:00000001FF\r\n", "File read error. broken.hex"},
+        {"broken.hex", ":10000000FFFFFFFF\r\n:00000001FF\r\n",
+         "File read error. broken.hex\nline 1: 17 characters where its byte count needs 43\n"},
         {"bad-sum.hex", ":0100000012EC\r\n:00000001FF\r\n", "File read error."},
         {"beyond.hex", ":01010000AA54\r\n:00000001FF\r\n", "beyond the 256 bytes"},
         {"large.bin", std::string(kChipSize + 1, '\0'), "beyond the 256 bytes"},
-        {"missing.bin", std::nullopt, "File read error. missing.bin"},
+        {"missing.bin", std::nullopt,
+         "File read error. missing.bin\ncannot be read: No such file or directory\n"},
         // Without data there is no image: writing it would erase the chip and report success.
-        {"empty.bin", "", "File read error. empty.bin\nThe file holds no data.\n"},
-        {"end-only.hex", ":00000001FF\r\n",
-         "File read error. end-only.hex\nThe file holds no data.\n"},
+        {"empty.bin", "", "File read error. empty.bin\nno data\n"},
+        {"end-only.hex", ":00000001FF\r\n", "File read error. end-only.hex\nno data\n"},
         {"binary.hex", std::string(kChipSize, '\x5A'), "File read error. binary.hex\n"},
+        // Record text would go onto the chip as it stands.
+        {"image.txt", FormatIntelHex(RandomBytes(kChipSize, 7).data(), kChipSize),
+         "File read error. image.txt\nthe file looks like Intel HEX; to read it as such, give "
+         "--format hex\n"},
     };
     WriteBench(kOneUnit);
     const std::string before = Bytes(RandomBytes(kChipSize, 6));
@@ -173,6 +178,18 @@ TEST_F(CliDeviceTest, UnusableImageExitsFourAndLeavesTheChipAlone) {
             EXPECT_EQ(folder.ReadFile("trace.txt"), "") << "the driver was used";
         }
     }
+}
+
+// --format names the format of a file read whose name reads as binary, so any name reads as
+// what it holds.
+TEST_F(CliDeviceTest, FormatOptionReadsTheFileAsItSays) {
+    WriteBench(kOneUnit);
+    folder.WriteFile("chip.bin", Bytes(RandomBytes(kChipSize, 8)));
+    const std::vector<std::uint8_t> image = RandomBytes(kChipSize, 9);
+    folder.WriteFile("image.txt", FormatSRecord(image.data(), kChipSize));
+    CliRun run = Run({"program", "--format", "srec", "image.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Chip("chip.bin"), Bytes(image));
 }
 
 TEST_F(CliDeviceTest, NeverReadyChipExitsFive) {
@@ -361,7 +378,7 @@ TEST_F(CliDeviceTest, RefusedRangesAndBadArgumentsExitTwo) {
         // The extension alone tells the format when the file is read again.
         {{"read", "--format", "bin", "out.hex"}, "--format bin does not match out.hex"},
         {{"read", "--format", "hex", "out.img"}, "--format hex does not match out.img"},
-        {{"write", "--format", "hex", "in.bin"}, "--format hex does not match in.bin"},
+        {{"write", "--format", "hex", "in.s19"}, "--format hex does not match in.s19"},
         {{"verify", "--max-diff", "-1", "out.bin"}, "max-diff"},
         {{"read"}, "FILE is required"},
         {{"frobnicate", "out.bin"},

@@ -98,10 +98,16 @@ TEST(CliConvertTest, FormatOptionMustAgreeWithTheOutputName) {
         command.insert(command.end(), arguments.begin(), arguments.end());
         CliRun run = RunCli(folder, command);
         EXPECT_EQ(run.exitCode, 2) << arguments[0];
-        EXPECT_THAT(run.err, HasSubstr("Motorola S-record format (*.S19,*.S28,*.S37,*.SREC,*.MOT)"));
+        EXPECT_THAT(run.err,
+                    HasSubstr("Motorola S-record format (*.S19,*.S28,*.S37,*.SREC,*.MOT,"));
     }
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"in.bin"});
     ASSERT_EQ(RunCli(folder, {"convert", "in.bin", "out.S19", "--format", "SREC"}).exitCode, 0);
+    // The format named reads the input too, whatever its name.
+    folder.WriteFile("records.txt", folder.ReadFile("out.S19"));
+    ASSERT_EQ(RunCli(folder, {"convert", "records.txt", "out.srec", "--format", "srec"}).exitCode,
+              0);
+    EXPECT_EQ(folder.ReadFile("out.srec"), folder.ReadFile("out.S19"));
     ASSERT_EQ(RunTool(folder, PELLAM_SREC_CAT, {"out.S19", "-motorola", "-o", "s.bin", "-binary"}),
               0);
     EXPECT_EQ(folder.ReadFile("s.bin"), original);
@@ -120,20 +126,34 @@ TEST(CliConvertTest, RefusedInputWritesNothing) {
     };
     const Case cases[] = {
         {"big.bin", std::string(257, '\x11'), "big.bin holds data beyond the 256 bytes"},
-        {"big.hex", ":01010000AA54\r\n:00000001FF\r\n", "big.hex holds data beyond the 256 bytes"},
-        {"bad.hex", ":0100000012EC\r\n:00000001FF\r\n", "File read error. bad.hex"},
+        {"big.hex", ":01010000AA54\r\n:00000001FF\r\n",
+         "big.hex holds data beyond the 256 bytes of the 25C020(2K); choose the chip type with "
+         "--chip\nline 1: address 100 beyond the chip's 100 bytes\n"},
+        {"bad.hex", ":0100000012EC\r\n:00000001FF\r\n",
+         "File read error. bad.hex\nline 1: checksum EC, expected ED\n"},
         // Binary data under a .hex name, as once saved with the binary type and no extension.
-        {"NAME.HEX", std::string(256, '\x12'), "File read error. NAME.HEX\n"},
-        {"two-on-a-line.hex", ":0100000012ED:0100010034CA\r\n", "File read error. two-on-a-line"},
-        {"overlap.hex", ":0100000012ED\r\n:0100000034CB\r\n", "File read error. overlap.hex"},
-        {"empty.bin", "", "File read error. empty.bin\nThe file holds no data.\n"},
-        {"end-only.hex", ":00000001FF\r\n",
-         "File read error. end-only.hex\nThe file holds no data."},
-        {"big.s19", "S1040100AA50\r\n", "big.s19 holds data beyond the 256 bytes"},
-        {"bad.s19", "S1040000AA50\r\n", "File read error. bad.s19"},
-        {"count.s19", "S1040000AA51\r\nS5030002FA\r\n", "File read error. count.s19"},
+        {"NAME.HEX", std::string(256, '\x12'),
+         "File read error. NAME.HEX\nline 1: not a valid record\n"},
+        {"two-on-a-line.hex", ":0100000012ED:0100010034CA\r\n",
+         "File read error. two-on-a-line.hex\nline 1: 26 characters where its byte count needs "
+         "13\n"},
+        {"overlap.hex", ":0100000012ED\r\n:0100000034CB\r\n",
+         "File read error. overlap.hex\nline 2 gives 0x0000 a second, different value\n"},
+        {"cut.hex", ":0100000012ED\r\n:0100010034CA\r\n",
+         "File read error. cut.hex\nline 3: no end record; the file may be cut short\n"},
+        {"empty.bin", "", "File read error. empty.bin\nno data\n"},
+        {"end-only.hex", ":00000001FF\r\n", "File read error. end-only.hex\nno data\n"},
+        {"big.s19", "S1040100AA50\r\nS9030000FC\r\n", "big.s19 holds data beyond the 256 bytes"},
+        {"bad.s19", "S1040000AA50\r\nS9030000FC\r\n",
+         "File read error. bad.s19\nline 1: checksum 50, expected 51\n"},
+        {"count.s19", "S1040000AA51\r\nS5030002FA\r\n",
+         "File read error. count.s19\nline 2: the count record says 2 data records, 1 come "
+         "before it\n"},
         {"end-only.mot", "S0030000FC\r\nS9030000FC\r\n",
-         "File read error. end-only.mot\nThe file holds no data."},
+         "File read error. end-only.mot\nno data\n"},
+        {"records.txt", ":0100000012ED\r\n:00000001FF\r\n",
+         "File read error. records.txt\nthe file looks like Intel HEX; to read it as such, give "
+         "--format hex\n"},
     };
     for (const Case& c : cases) {
         TempFolder folder;

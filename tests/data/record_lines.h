@@ -12,6 +12,7 @@
 
 #include "data/data_buffer.h"
 #include "data/load_result.h"
+#include "ui/messages.h"
 
 namespace pellam {
 
@@ -36,6 +37,35 @@ inline std::vector<std::string> SplitCrLfLines(const std::string& text) {
     return lines;
 }
 
+// What a load gave, in words a table of cases can hold: "loaded", "excess left out", or the
+// failure's kind and its reason as the CLI gives it in English ("damaged: line 2: checksum 43,
+// expected 42").
+inline std::string Outcome(const LoadResult& result) {
+    if (result) {
+        return *result == LoadedImage::Whole ? "loaded" : "excess left out";
+    }
+    const char* kind = "";
+    switch (result.error().failure) {
+        case LoadFailure::Unreadable:
+            kind = "unreadable";
+            break;
+        case LoadFailure::Damaged:
+            kind = "damaged";
+            break;
+        case LoadFailure::RecordText:
+            kind = "record text";
+            break;
+        case LoadFailure::NoData:
+            kind = "no data";
+            break;
+        case LoadFailure::BeyondRange:
+            kind = "beyond";
+            break;
+    }
+    return std::string(kind) + ": " +
+           LoadReasonText(result.error(), MessageTexts(false), ReadAsAdvice::FormatOption);
+}
+
 // Images of each size, written by `format` and read back by `parse`, come back unchanged, and
 // nothing is stored beyond the size.
 template <typename Parse, typename Format>
@@ -47,7 +77,7 @@ void ExpectImagesReadBack(Parse parse, Format format, std::initializer_list<int>
             image[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
         }
         std::vector<std::uint8_t> loaded(kDataBufferSize, 0x00);
-        EXPECT_EQ(parse(format(image.data(), size), loaded.data(), size), LoadResult::Loaded);
+        EXPECT_EQ(Outcome(parse(format(image.data(), size), loaded.data(), size)), "loaded");
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + size, loaded.begin()));
         EXPECT_TRUE(std::all_of(loaded.begin() + size, loaded.end(),
                                 [](std::uint8_t byte) { return byte == 0x00; }));

@@ -7,6 +7,7 @@
 
 #include "data/binary_file.h"
 #include "data/data_file.h"
+#include "record_lines.h"
 #include "temp_folder.h"
 
 namespace pellam {
@@ -61,6 +62,9 @@ TEST(SrecCatPeer, FilesItWritesLoadToTheSameBytes) {
         {"S28 of a small image, 250-byte records", 256, "peer.SREC",
          "-Motorola -address-length=3 -Output_Block_Size 250"},
         {"S19 with its end record", 4096, "peer.mot", "-Motorola -execution-start-address=0"},
+        {"more records than 65535: an S6 count", 131072, "peer.s",
+         "-Motorola -Output_Block_Size 1"},
+        {"Intel HEX under another of its names", 4096, "peer.ihx", "-Intel"},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -71,7 +75,55 @@ TEST(SrecCatPeer, FilesItWritesLoadToTheSameBytes) {
                              Quoted(folder.Path(c.output)) + " " + c.options),
                   0);
         std::vector<std::uint8_t> loaded(c.size, 0x00);
-        EXPECT_EQ(LoadDataFile(folder.Path(c.output), loaded.data(), c.size), LoadResult::Loaded);
+        EXPECT_EQ(Outcome(LoadDataFile(folder.Path(c.output), loaded.data(), c.size)), "loaded");
+        EXPECT_EQ(loaded, image);
+    }
+}
+
+// A download cut at a line boundary reads as a whole file but for its end, which the peer warns
+// of: damaged, or FF would go onto the chip for the missing tail.
+TEST(SrecCatPeer, AFileCutAtALineIsDamaged) {
+    struct Case {
+        const char* output;
+        const char* options;
+    };
+    const Case cases[] = {{"peer.hex", "-Intel"}, {"peer.s19", "-Motorola"}};
+    TempFolder folder;
+    const std::vector<std::uint8_t> image = RandomBytes(4096, 9);
+    ASSERT_TRUE(WriteBinaryFile(folder.Path("image.bin"), image.data(), 4096));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ASSERT_EQ(RunSrecCat(Quoted(folder.Path("image.bin")) + " -Binary -o " +
+                             Quoted(folder.Path(c.output)) + " " + c.options),
+                  0);
+        const std::string whole = folder.ReadFile(c.output);
+        std::size_t cut = 0;
+        for (int line = 0; line < 39; ++line) {
+            cut = whole.find('\n', cut) + 1;
+        }
+        folder.WriteFile(c.output, whole.substr(0, cut));
+        std::vector<std::uint8_t> loaded(4096, 0x55);
+        EXPECT_EQ(Outcome(LoadDataFile(folder.Path(c.output), loaded.data(), 4096)),
+                  "damaged: line 40: no end record; the file may be cut short");
+        EXPECT_EQ(loaded, std::vector<std::uint8_t>(4096, 0x55));
+    }
+}
+
+// objcopy writes S-records with an end record and no count, and Intel HEX without address
+// records below 64 KiB.
+TEST(ObjcopyPeer, FilesItWritesLoadToTheSameBytes) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> image = RandomBytes(131072, 13);
+    ASSERT_TRUE(WriteBinaryFile(folder.Path("image.bin"), image.data(), 131072));
+    for (const char* output : {"peer.srec", "peer.ihex"}) {
+        SCOPED_TRACE(output);
+        const std::string target = std::string(output) == "peer.srec" ? "srec" : "ihex";
+        ASSERT_EQ(std::system(("objcopy -I binary -O " + target + " " +
+                               Quoted(folder.Path("image.bin")) + " " + Quoted(folder.Path(output)))
+                                  .c_str()),
+                  0);
+        std::vector<std::uint8_t> loaded(131072, 0x00);
+        EXPECT_EQ(Outcome(LoadDataFile(folder.Path(output), loaded.data(), 131072)), "loaded");
         EXPECT_EQ(loaded, image);
     }
 }

@@ -55,6 +55,11 @@ std::vector<Fault> BenchFaults() {
         add("short_reads=" + std::to_string(bytes),
             [bytes](UnitFaults& f) { f.shortReads = bytes; });
     }
+    // Cuts an instruction, an address, a 3-wire word or a page short, or lets nothing through.
+    for (int bytes : {0, 1, 2, 3}) {
+        add("short_writes=" + std::to_string(bytes),
+            [bytes](UnitFaults& f) { f.shortWrites = bytes; });
+    }
     for (std::int64_t bytes : {0, 100, 3001}) {
         add("stop_after_bytes=" + std::to_string(bytes),
             [bytes](UnitFaults& f) { f.stopAfterBytes = bytes; });

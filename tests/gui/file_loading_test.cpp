@@ -16,6 +16,16 @@ namespace pellam {
 namespace {
 
 const char kFileReadErrorText[] = "ファイルの読み込みでエラーが発生しました。";
+const char kMissing[] = "読み込めません: No such file or directory";
+const char kNotRegular[] = "読み込めません: not a regular file";
+const char kNoData[] = "データがありません";
+const char kNotARecord[] = "1 行目: 正しいレコードではありません";
+const char kBadChecksum[] = "2 行目: チェックサムが FB です（正しくは F6）";
+
+// Message 0 with the file's name, and why on a second line.
+std::string ReadError(const std::string& file, const std::string& reason) {
+    return std::string(kFileReadErrorText) + " " + file + "\n" + reason;
+}
 const char kFirst256Loaded[] =
     "ファイルの先頭256バイトを読み込みました。残りはデバイスの容量を超えています。";
 
@@ -96,20 +106,47 @@ TEST_F(FileLoadingTest, StartupImageThatCannotBeLoadedShowsMessage0) {
     writeFile(path("end-only.hex"), ":00000001FF\r\n");
     writeFile(path("binary.HEX"), std::string(256, '\x12'));
     const std::string pipe = makeFilledPipe("pipe.bin");
+    writeFile(path("records.txt"), ":0400000001020304F2\r\n:00000001FF\r\n");
     struct Case {
         const char* what;
         std::string settings;
         std::vector<std::string> arguments;
+        std::string message;
     };
     const Case cases[] = {
-        {"missing, from the settings", "[Default]\r\nFileName=missing.bin\r\n", {}},
-        {"missing, from the command line", "", {path("missing.hex")}},
-        {"wrong checksum after a sound record", "", {path("bad.hex")}},
-        {"data beyond the chip", "", {path("beyond.hex")}},
-        {"a pipe", "", {pipe}},
-        {"an empty file", "", {path("empty.bin")}},
-        {"only an end record", "", {path("end-only.hex")}},
-        {"binary data under a .HEX name", "", {path("binary.HEX")}},
+        {"missing, from the settings",
+         "[Default]\r\nFileName=missing.bin\r\n",
+         {},
+         ReadError(path("missing.bin"), kMissing)},
+        {"missing, from the command line",
+         "",
+         {path("missing.hex")},
+         ReadError(path("missing.hex"), kMissing)},
+        {"wrong checksum after a sound record",
+         "",
+         {path("bad.hex")},
+         ReadError(path("bad.hex"), kBadChecksum)},
+        {"data beyond the chip",
+         "",
+         {path("beyond.hex")},
+         ReadError(path("beyond.hex"),
+                   "1 行目: アドレス 100 がデバイスの 100 バイトを超えています")},
+        {"a pipe", "", {pipe}, ReadError(pipe, kNotRegular)},
+        {"an empty file", "", {path("empty.bin")}, ReadError(path("empty.bin"), kNoData)},
+        {"only an end record",
+         "",
+         {path("end-only.hex")},
+         ReadError(path("end-only.hex"), kNoData)},
+        {"binary data under a .HEX name",
+         "",
+         {path("binary.HEX")},
+         ReadError(path("binary.HEX"), kNotARecord)},
+        {"records under a name that reads as binary",
+         "",
+         {path("records.txt")},
+         ReadError(path("records.txt"),
+                   "Intel HEX のファイルのようです。Intel HEX として読むには拡張子を .hex に"
+                   "してください")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,7 +154,7 @@ TEST_F(FileLoadingTest, StartupImageThatCannotBeLoadedShowsMessage0) {
         watcher.messages.clear();
         show(c.arguments);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
-        EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+        EXPECT_EQ(watcher.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(imageIs(0xFF)) << "nothing of a file that failed is loaded";
         stop();
@@ -131,7 +168,7 @@ TEST_F(FileLoadingTest, StartupErrorIsShownWithoutActivation) {
     NoActivation noActivation;
     show({path("bad.hex")}, &noActivation);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
-    EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+    EXPECT_EQ(watcher.messages, std::vector<std::string>{ReadError(path("bad.hex"), kBadChecksum)});
     EXPECT_FALSE(window->isActivated());
     EXPECT_TRUE(imageIs(0xFF));
     QTest::qWait(20);
@@ -147,21 +184,38 @@ TEST_F(FileLoadingTest, FailedOpenOrDropKeepsTheImage) {
     writeFile(path("empty.bin"), "");
     // Its first record is good; the count after the second says one record is missing.
     writeFile(path("short.s19"), "S107000001020304EE\r\nS104000405F2\r\nS5030003F9\r\n");
+    // A download cut after its first record.
+    writeFile(path("cut.hex"), ":0400000001020304F2\r\n");
     writeFile(path("good.hex"), ":0400000001020304F2\r\n:00000001FF\r\n");
     start();
-    for (const char* name : {"bad.hex", "binary.HEX", "empty.bin", "short.s19"}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        const char* name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"bad.hex", kBadChecksum},
+        {"binary.HEX", kNotARecord},
+        {"empty.bin", kNoData},
+        {"short.s19",
+         "3 行目: カウントレコードではデータレコードが 3 個ですが、その前に 2 個あります"},
+        {"cut.hex",
+         "2 行目: エンドレコードがありません。ファイルが途中で切れている可能性があります"},
+        {"missing.hex", kMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = ReadError(path(c.name), c.reason);
         window->dataBuffer().fill(0x55);
         watcher.messages.clear();
-        openThroughDialog(path(name));
-        EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+        openThroughDialog(path(c.name));
+        EXPECT_EQ(watcher.messages, std::vector<std::string>{message});
         EXPECT_TRUE(imageIs(0x55));
         EXPECT_EQ(window->dataBuffer()[0x1FFFF], 0x55) << "the open's clear did not happen";
 
         watcher.messages.clear();
-        drop(path(name));
+        drop(path(c.name));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.messages.empty(); }, 2000));
-        EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+        EXPECT_EQ(watcher.messages, std::vector<std::string>{message});
         EXPECT_TRUE(imageIs(0x55));
         EXPECT_EQ(cellText(0, 1), "55");
     }
@@ -258,7 +312,7 @@ TEST_F(FileLoadingTest, OpenRefusesAPipeBeforeReadingIt) {
     start();
     window->dataBuffer().fill(0x55);
     openThroughDialog(pipe);
-    EXPECT_EQ(watcher.messages, std::vector<std::string>{kFileReadErrorText});
+    EXPECT_EQ(watcher.messages, std::vector<std::string>{ReadError(pipe, kNotRegular)});
     EXPECT_TRUE(imageIs(0x55));  // nothing to load: the image stays, as for a missing file
 }
 

@@ -171,6 +171,20 @@ TEST_F(LanguageTest, EnglishMessagesFollowTheChosenLanguage) {
     bench.Detach(UnitModel::Brask10, 0);
     window->mnRead->trigger();
     EXPECT_EQ(watcher.messages, std::vector<std::string>{"TOLV-USB not found."});
+
+    // A file that does not load says why, in the window's language too.
+    writeFile(path("cut.hex"), ":0400000001020304F2\r\n");
+    watcher.otherModal = [this](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(path("cut.hex")));
+        static_cast<QDialog*>(dialog)->accept();
+    };
+    watcher.messages.clear();
+    window->mnOpen->trigger();
+    EXPECT_EQ(watcher.messages,
+              std::vector<std::string>{"File read error. " + path("cut.hex") +
+                                       "\nline 2: no end record; the file may be cut short"});
 }
 
 TEST_F(LanguageTest, SpecialFunctionsSpeakTheWindowsLanguage) {

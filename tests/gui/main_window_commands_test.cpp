@@ -302,13 +302,16 @@ TEST_F(MainWindowCommandsTest, OpenAndSaveThroughTheirDialogs) {
         auto* dialog = qobject_cast<QFileDialog*>(&modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->selectedNameFilter().toStdString(),
-                  "全てのデータフォーマット(*.HEX,*.BIN,*.DAT,*.S19,*.S28,*.S37,*.SREC,*.MOT)");
+                  "全てのデータフォーマット(*.HEX,*.IHX,*.IHEX,*.H86,*.MCS,*.A43,*.BIN,*.DAT,*.S19,"
+                  "*.S28,*.S37,*.SREC,*.MOT,*.S,*.SX,*.S1,*.S2,*.S3,*.MHX,*.EXO)");
         dialog->selectFile(QString::fromStdString(path("bad.hex")));
         static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     };
     window->mnOpen->trigger();
-    EXPECT_EQ(watcher.messages,
-              std::vector<std::string>{"ファイルの読み込みでエラーが発生しました。"});
+    EXPECT_EQ(
+        watcher.messages,
+        std::vector<std::string>{"ファイルの読み込みでエラーが発生しました。 " + path("bad.hex") +
+                                 "\n2 行目: チェックサムが FF です（正しくは 9A）"});
     EXPECT_EQ(image(256), contents);
 
     // Cancelling changes nothing.
@@ -370,8 +373,11 @@ TEST_F(MainWindowCommandsTest, OpenDialogSpeaksJapaneseAndAMissingFileKeepsTheIm
     };
     window->mnOpen->trigger();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(watcher.messages,
-              std::vector<std::string>{"ファイルの読み込みでエラーが発生しました。"});
+    ASSERT_EQ(watcher.messages.size(), 1u);
+    EXPECT_EQ(watcher.messages[0].rfind("ファイルの読み込みでエラーが発生しました。 ", 0), 0u);
+    EXPECT_TRUE(
+        watcher.messages[0].ends_with("missing.bin\n読み込めません: No such file or directory"))
+        << watcher.messages[0];
     EXPECT_EQ(image(256), contents) << "nothing was loaded over the image";
 
     // The edit fields' own menu too.

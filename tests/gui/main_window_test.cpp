@@ -328,7 +328,9 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     EXPECT_TRUE(window->Grid->isEditLocked());
     EXPECT_EQ(window->StatusPanel2->text().toStdString(), "編集不可");
     EXPECT_EQ(watcher.messages,
-              std::vector<std::string>(2, "ファイルの読み込みでエラーが発生しました。"))
+              std::vector<std::string>(2, "ファイルの読み込みでエラーが発生しました。 " +
+                                              path("missing.hex") +
+                                              "\n読み込めません: No such file or directory"))
         << "the missing start-up file is reported at each start";
 }
 

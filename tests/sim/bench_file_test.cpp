@@ -74,6 +74,7 @@ chip_erase_ms = 0x40
 chip = m95040
 fail_open = yes
 short_reads = 512
+short_writes = 3
 stop_after_bytes = 1000
 never_ready = 1
 unplug_after = 200
@@ -106,6 +107,7 @@ name = <D7 B2 dd 2D 41>
     const UnitFaults faults = first->faults();
     EXPECT_TRUE(faults.failOpen);
     EXPECT_EQ(faults.shortReads, 512);
+    EXPECT_EQ(faults.shortWrites, 3);
     EXPECT_EQ(faults.stopAfterBytes, 1000);
     EXPECT_TRUE(faults.neverReady);
     EXPECT_EQ(faults.unplugAfter, 200);
@@ -160,6 +162,8 @@ TEST_F(BenchFileTest, BadFilesAreRefusedWithTheLine) {
          "line 2: fail_ioctl takes request codes"},
         {"[unit BRASK-10 0]\nshort_reads = 0\n",
          "line 2: short_reads must be a number from 1 to 4096"},
+        {"[unit BRASK-10 0]\nshort_writes = 4097\n",
+         "line 2: short_writes must be a number from 0 to 4096"},
         {"[unit BRASK-10 0]\ncolour = red\n", "line 2: unknown unit key 'colour'"},
         {"[timing\n", "line 1: a section heading must end with ']'"},
         {"[units]\n", "line 1: unknown section [units]"},

@@ -256,6 +256,31 @@ TEST(BenchDriver, ShortAndStoppedReads) {
     EXPECT_EQ(link.ReadInto(buffer), 2) << "no more than the read length";
 }
 
+TEST(BenchDriver, ShortWritesLoseTheRestOfEachWrite) {
+    SimulatedBench bench;
+    auto unit = bench.Attach(UnitModel::Brask10, 0, "25C256");
+    RawLink link(bench, UnitModel::Brask10);
+    link.PowerUp(BusKind::Spi);
+    UnitFaults faults;
+    faults.shortWrites = 3;
+    unit->SetFaults(faults);
+
+    link.Frame({0x06});  // write enable
+    link.Select();
+    EXPECT_EQ(link.Write({0x02, 0x00, 0x10, 0xAB, 0xCD}), 3) << "the count the unit took";
+    link.Deselect();
+    link.Frame({0x06});
+    link.Select();
+    EXPECT_EQ(link.Write({0x02, 0x00}), 2);
+    EXPECT_EQ(link.Write({0x20, 0x5A}), 2);
+    link.Deselect();
+    bench.clock().SleepMilliseconds(10);  // the write cycle
+
+    const std::vector<std::uint8_t> memory = unit->ChipMemory();
+    EXPECT_EQ(memory[0x10], 0xFF) << "the bytes after the third never reached the chip";
+    EXPECT_EQ(memory[0x20], 0x5A) << "writes within the limit arrive whole";
+}
+
 TEST(BenchDriver, UnitUnpluggedAfterTransfers) {
     SimulatedBench bench;
     auto unit = bench.Attach(UnitModel::Brask10, 3, "25C020");

@@ -1,5 +1,6 @@
 #include "win32_bench_shim.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -13,10 +14,16 @@ namespace {
 struct BenchHandle {
     ProgrammerDriver* bench;
     DeviceHandle handle;
+    NameAnswer nameAnswer;
+};
+
+struct Bench {
+    ProgrammerDriver* driver;
+    NameAnswer nameAnswer;
 };
 
 std::mutex mutex;  // guards what follows; the bench itself is safe to call from several threads
-std::vector<ProgrammerDriver*> benches;  // new handles open on the newest
+std::vector<Bench> benches;  // new handles open on the newest
 std::map<HANDLE, BenchHandle> handles;
 std::uintptr_t nextHandle = 0x100;  // Windows hands out multiples of 4
 
@@ -55,12 +62,14 @@ HANDLE WINAPI ShimCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    ProgrammerDriver* bench;
+    Bench bench{nullptr, NameAnswer::WholeBuffer};
     {
         std::lock_guard lock(mutex);
-        bench = benches.empty() ? nullptr : benches.back();
+        if (!benches.empty()) {
+            bench = benches.back();
+        }
     }
-    const DeviceHandle device = bench ? bench->Open(path) : kInvalidHandle;
+    const DeviceHandle device = bench.driver ? bench.driver->Open(path) : kInvalidHandle;
     if (device == kInvalidHandle) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -68,7 +77,7 @@ HANDLE WINAPI ShimCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY
     std::lock_guard lock(mutex);
     HANDLE handle = reinterpret_cast<HANDLE>(nextHandle);
     nextHandle += 4;
-    handles.emplace(handle, BenchHandle{bench, device});
+    handles.emplace(handle, BenchHandle{bench.driver, device, bench.nameAnswer});
     return handle;
 }
 
@@ -104,12 +113,16 @@ BOOL WINAPI ShimDeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSi
     if (outSize < answerSize) {
         return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
+    std::vector<std::uint8_t> answer(answerSize);
     if (!target->bench->Control(target->handle, code,
-                                std::span(static_cast<const std::uint8_t*>(in), inSize),
-                                std::span(static_cast<std::uint8_t*>(out), answerSize))) {
+                                std::span(static_cast<const std::uint8_t*>(in), inSize), answer)) {
         return Fail(ERROR_GEN_FAILURE);
     }
-    *returned = answerSize;
+    if (code == IOCTL_GET_NAME && target->nameAnswer == NameAnswer::OwnLength) {
+        answer.erase(std::find(answer.begin(), answer.end(), std::uint8_t{0}), answer.end());
+    }
+    std::copy(answer.begin(), answer.end(), static_cast<std::uint8_t*>(out));
+    *returned = static_cast<DWORD>(answer.size());
     return TRUE;
 }
 
@@ -154,15 +167,15 @@ BOOL WINAPI ShimWriteFile(HANDLE handle, LPCVOID bytes, DWORD size, LPDWORD writ
 
 }  // namespace
 
-Win32BenchShim::Win32BenchShim(ProgrammerDriver& bench) : bench_(bench) {
+Win32BenchShim::Win32BenchShim(ProgrammerDriver& bench, NameAnswer nameAnswer) : bench_(bench) {
     std::lock_guard lock(mutex);
-    benches.push_back(&bench_);
+    benches.push_back({&bench_, nameAnswer});
 }
 
 Win32BenchShim::~Win32BenchShim() {
     std::lock_guard lock(mutex);
     std::erase_if(handles, [this](const auto& entry) { return entry.second.bench == &bench_; });
-    std::erase(benches, &bench_);
+    std::erase_if(benches, [this](const Bench& entry) { return entry.driver == &bench_; });
 }
 
 const Win32Api& Win32BenchShim::Api() {

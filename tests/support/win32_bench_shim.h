@@ -10,9 +10,14 @@
 
 namespace pellam::testing {
 
+// How IOCTL_GET_NAME answers: all 8 bytes, or only the name's own (up to its first zero byte),
+// as a buffered request may; the rest of the caller's buffer is then left as it was.
+enum class NameAnswer { WholeBuffer, OwnLength };
+
 class Win32BenchShim {
 public:
-    explicit Win32BenchShim(ProgrammerDriver& bench);
+    explicit Win32BenchShim(ProgrammerDriver& bench,
+                            NameAnswer nameAnswer = NameAnswer::WholeBuffer);
     // Handles still open on the bench become invalid.
     ~Win32BenchShim();
     Win32BenchShim(const Win32BenchShim&) = delete;
