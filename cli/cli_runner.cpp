@@ -105,7 +105,14 @@ ExitCode ReserveSerials(Job& job, int units) {
     const std::string& file = job.options.serialFile;
     FileLock lock;
     if (!file.empty()) {
-        if (const Result<void> locked = lock.LockPath(file + ".lock"); !locked) {
+        const std::string lockFile = file + ".lock";
+        const Result<void> locked = lock.LockPath(lockFile, gInterrupted, [&lockFile] {
+            PrintError(Say(TextId::WaitingForLock, {lockFile}));
+        });
+        if (gInterrupted) {
+            return kExitInterrupted;  // nothing reserved
+        }
+        if (!locked) {
             PrintError(locked.error().reason);
             return kExitFileError;
         }

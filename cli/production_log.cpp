@@ -11,17 +11,46 @@
 
 #include "base/result.h"
 #include "cli_texts.h"
+#include "data/file_names.h"
 #include "file_lock.h"
 
 #ifdef _WIN32
-#define PELLAM_LOG_OPEN_FLAGS (O_WRONLY | O_APPEND | O_CREAT | O_BINARY)
-#else
-// Non-blocking, so a pipe put in its place cannot hold the open up.
-#define PELLAM_LOG_OPEN_FLAGS (O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
 #endif
 
 namespace pellam {
 namespace {
+
+#ifdef _WIN32
+// Append-only access: without FILE_WRITE_DATA the system puts every write at the file's end
+// itself, so two runs sharing the log cannot write over each other's lines (the C library's
+// O_APPEND seeks and then writes, which another run can slip between).
+int OpenForAppending(const std::string& path) {
+    const HANDLE file =
+        CreateFileW(Utf8Path(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+    }
+    return descriptor;
+}
+#else
+int OpenForAppending(const std::string& path) {
+    // Non-blocking, so a pipe put in its place cannot hold the open up.
+    return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+}
+#endif
 
 constexpr char kHeader[] =
     "time,unit,model,index,chip,command,image,image_crc32,serial,result,exit_code,pages_written,"
@@ -111,7 +140,7 @@ ProductionLog::~ProductionLog() {
 
 Result<void> ProductionLog::Open(const std::string& path) {
     path_ = path;
-    descriptor_ = open(path.c_str(), PELLAM_LOG_OPEN_FLAGS, 0644);
+    descriptor_ = OpenForAppending(path);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
         return Fail(Say(TextId::LogCannotWrite, {path, SystemError(errno).reason}));
@@ -119,9 +148,16 @@ Result<void> ProductionLog::Open(const std::string& path) {
     if (!S_ISREG(status.st_mode)) {
         return Fail(Say(TextId::LogNotRegularFile, {path}));
     }
-    // Runs that start at once take turns, so only the first of them finds the file empty.
+    // Runs that start at once take turns, so only the first of them finds the file empty. On
+    // Windows the lock is taken through a handle of its own, as one for appending only may not
+    // carry a lock.
     FileLock lock;
-    if (!lock.Lock(descriptor_) || fstat(descriptor_, &status) != 0) {
+#ifdef _WIN32
+    const bool locked = lock.LockPath(path, std::atomic<bool>(false), [] {}).ok();
+#else
+    const bool locked = lock.Lock(descriptor_);
+#endif
+    if (!locked || fstat(descriptor_, &status) != 0) {
         return Fail(Say(TextId::LogCannotLock, {path, SystemError(errno).reason}));
     }
     return status.st_size > 0 ? Result<void>() : WriteWhole(kHeader);

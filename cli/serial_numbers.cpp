@@ -159,7 +159,7 @@ Result<std::optional<std::uint64_t>> ReadSerialFile(const std::string& path) {
 }
 
 Result<void> WriteSerialFile(const std::string& path, std::uint64_t next) {
-    const Result<void> written = WriteFileAtomically(path, std::to_string(next) + "\n");
+    const Result<void> written = WriteFileDurably(path, std::to_string(next) + "\n");
     if (!written) {
         return Fail(Say(TextId::SerialFileUnwritable, {path, written.error().reason}));
     }

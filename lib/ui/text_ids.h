@@ -40,6 +40,7 @@ enum class TextId {
     FileHoldsNoData,
     FileBeyondChip,
     CannotLock,
+    WaitingForLock,
     LockNotRegularFile,
     LogCannotWrite,
     LogNotRegularFile,

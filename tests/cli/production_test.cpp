@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -354,6 +359,79 @@ TEST_F(CliProductionTest, RunsStartedAtOnceNeverShareANumberOrWriteTwoHeaders) {
     EXPECT_EQ(std::set<std::string>(serials.begin(), serials.end()), expected);
     EXPECT_EQ(serials.size(), expected.size()) << "every number once";
     EXPECT_EQ(folder.ReadFile("next.txt"), std::to_string(1000 + 6 * kRounds) + "\n");
+}
+
+// A power cut after the run must not bring the old number back: the new file's bytes, then its
+// name (the folder) reach the disk, in that order.
+TEST_F(CliProductionTest, TheSerialFileIsFlushedBeforeAndAfterItsRename) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer refuses a library preloaded before its own";
+#endif
+    WriteBench(1, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 47)));
+    const std::string journal = folder.Path("") + "../journal-" + std::to_string(getpid());
+    CliRun run;
+    {
+        const ScopedEnvironment preload(
+            {{"LD_PRELOAD", PELLAM_FAULT_PRELOAD}, {"FAULT_JOURNAL", journal}});
+        run = Run({"write", "image.bin", "--serial", "7", "--serial-at", "0", "--serial-file",
+                   "next.txt"});
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(journal);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) {
+        calls.push_back(line);
+    }
+    std::remove(journal.c_str());
+    // The program renames by the names it was given; the journal's flushes name whole paths.
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.starts_with("rename next.txt.") && call.ends_with(".tmp next.txt");
+    });
+    ASSERT_NE(renamed, calls.end()) << testing::PrintToString(calls);
+    const std::string temporary = renamed->substr(7, renamed->find(' ', 7) - 7);
+    const std::string here = std::filesystem::canonical(folder.Path("")).string();
+    EXPECT_NE(std::find(calls.begin(), renamed, "fsync " + here + "/" + temporary), renamed)
+        << "the new file flushed before the rename";
+    EXPECT_NE(std::find(renamed, calls.end(), "fsync " + here), calls.end())
+        << "its folder flushed after it";
+    EXPECT_EQ(folder.ReadFile("next.txt"), "8\n");
+}
+
+// A run that finds the serial file locked (here by the test, as a run stuck with it would) says
+// whose lock it waits for, and Ctrl-C ends the wait at once, taking no number.
+TEST_F(CliProductionTest, AWaitForTheSerialLockIsSaidAndCtrlCEndsIt) {
+    WriteBench(1, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 48)));
+    folder.WriteFile("next.txt", "500\n");
+    const int held = open(folder.Path("next.txt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        long afterSignal = -1;
+        const CliRun run = RunCliInterruptedAt(
+            folder,
+            {"--sim", "bench.ini", "--lang", language, "write", "image.bin", "--serial-at", "0",
+             "--serial-file", "next.txt", "--log", "log.csv"},
+            "next.txt.lock", afterSignal);
+        EXPECT_EQ(run.exitCode, 130) << run.err;
+        EXPECT_GE(afterSignal, 0) << "the wait was said: " << run.err;
+        EXPECT_LT(afterSignal, 1000) << "Ctrl-C ends it at once";
+        EXPECT_THAT(run.err, HasSubstr(language == std::string("en")
+                                           ? "waiting for the lock next.txt.lock, which another "
+                                             "run holds (Ctrl-C stops)\nAborted\n"
+                                           : "next.txt.lock のロックを別の実行が持っています。"));
+        EXPECT_EQ(folder.ReadFile("next.txt"), "500\n");
+        EXPECT_THAT(folder.FileNames(), testing::Not(testing::Contains("u0.bin")));
+        EXPECT_LE(LogRows(folder.ReadFile("log.csv")).size(), 1u)
+            << "no line for a run that never began";
+    }
+    close(held);
+    const CliRun free =
+        Run({"write", "image.bin", "--serial-at", "0", "--serial-file", "next.txt"});
+    EXPECT_EQ(free.exitCode, 0) << free.err;
+    EXPECT_THAT(free.err, testing::Not(HasSubstr("waiting"))) << "no word of a wait not made";
+    EXPECT_EQ(folder.ReadFile("next.txt"), "501\n");
 }
 
 TEST_F(CliProductionTest, AnAllDigitProgrammerIsAnIndexAndSharedNamesGetTheirOwnLabels) {
