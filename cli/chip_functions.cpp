@@ -8,7 +8,7 @@
 #include "cli_texts.h"
 #include "dialogs/address_range.h"
 #include "dialogs/modify.h"
-#include "hex_argument.h"
+#include "production/hex_argument.h"
 
 namespace pellam {
 namespace {

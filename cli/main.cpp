@@ -16,8 +16,8 @@
 #include "cli_texts.h"
 #include "console_interface.h"
 #include "data/data_file.h"
-#include "exit_codes.h"
 #include "link/programmer_model.h"
+#include "production/exit_codes.h"
 
 namespace {
 

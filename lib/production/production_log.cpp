@@ -1,4 +1,4 @@
-#include "production_log.h"
+#include "production/production_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,8 @@
 #include <ctime>
 
 #include "base/result.h"
-#include "cli_texts.h"
 #include "data/file_names.h"
-#include "file_lock.h"
+#include "production/file_lock.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -54,7 +53,7 @@ int OpenForAppending(const std::string& path) {
 
 constexpr char kHeader[] =
     "time,unit,model,index,chip,command,image,image_crc32,serial,result,exit_code,pages_written,"
-    "wire_ms\n";
+    "wire_ms,job,station\n";
 
 template <typename T>
 std::string OptionalText(const std::optional<T>& value) {
@@ -108,7 +107,9 @@ std::string CsvLine(const std::string& utcTime, const LogLine& line) {
                                   line.result,
                                   std::to_string(line.exitCode),
                                   OptionalText(line.pagesWritten),
-                                  MillisecondsText(line.wireMilliseconds)};
+                                  MillisecondsText(line.wireMilliseconds),
+                                  line.job,
+                                  line.station};
     std::string text;
     for (const std::string& field : fields) {
         if (&field != fields) {
@@ -117,6 +118,22 @@ std::string CsvLine(const std::string& utcTime, const LogLine& line) {
         text += CsvField(field);
     }
     return text;
+}
+
+std::string StationName() {
+#ifdef _WIN32
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    char text[4 * (MAX_COMPUTERNAME_LENGTH + 1)];
+    const int bytes = GetComputerNameW(name, &length)
+                          ? WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), text,
+                                                static_cast<int>(sizeof text), nullptr, nullptr)
+                          : 0;
+    return std::string(text, static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+#else
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "";
+#endif
 }
 
 std::string UtcTimeNow() {
@@ -138,43 +155,43 @@ ProductionLog::~ProductionLog() {
     }
 }
 
-Result<void> ProductionLog::Open(const std::string& path) {
+Result<void> ProductionLog::Open(const std::string& path, const MessageTexts& texts) {
     path_ = path;
     descriptor_ = OpenForAppending(path);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
-        return Fail(Say(TextId::LogCannotWrite, {path, SystemError(errno).reason}));
+        return Fail(texts.text(TextId::LogCannotWrite, {path, SystemError(errno).reason}));
     }
     if (!S_ISREG(status.st_mode)) {
-        return Fail(Say(TextId::LogNotRegularFile, {path}));
+        return Fail(texts.text(TextId::LogNotRegularFile, {path}));
     }
     // Runs that start at once take turns, so only the first of them finds the file empty. On
     // Windows the lock is taken through a handle of its own, as one for appending only may not
     // carry a lock.
     FileLock lock;
 #ifdef _WIN32
-    const bool locked = lock.LockPath(path, std::atomic<bool>(false), [] {}).ok();
+    const bool locked = lock.LockPath(path, texts, std::atomic<bool>(false), [] {}).ok();
 #else
     const bool locked = lock.Lock(descriptor_);
 #endif
     if (!locked || fstat(descriptor_, &status) != 0) {
-        return Fail(Say(TextId::LogCannotLock, {path, SystemError(errno).reason}));
+        return Fail(texts.text(TextId::LogCannotLock, {path, SystemError(errno).reason}));
     }
-    return status.st_size > 0 ? Result<void>() : WriteWhole(kHeader);
+    return status.st_size > 0 ? Result<void>() : WriteWhole(kHeader, texts);
 }
 
-Result<void> ProductionLog::Append(const LogLine& line) {
-    return WriteWhole(CsvLine(UtcTimeNow(), line) + "\n");
+Result<void> ProductionLog::Append(const LogLine& line, const MessageTexts& texts) {
+    return WriteWhole(CsvLine(UtcTimeNow(), line) + "\n", texts);
 }
 
-Result<void> ProductionLog::WriteWhole(const std::string& text) {
+Result<void> ProductionLog::WriteWhole(const std::string& text, const MessageTexts& texts) {
     const ssize_t written = write(descriptor_, text.data(), text.size());
     if (written == static_cast<ssize_t>(text.size())) {
         return {};
     }
-    return Fail(
-        Say(TextId::LogCannotWrite,
-            {path_, written < 0 ? SystemError(errno).reason : Say(TextId::LogLinePartlyWritten)}));
+    return Fail(texts.text(TextId::LogCannotWrite,
+                           {path_, written < 0 ? SystemError(errno).reason
+                                               : texts.text(TextId::LogLinePartlyWritten)}));
 }
 
 }  // namespace pellam

@@ -1,5 +1,5 @@
 // An exclusive lock on a file, held until the lock is destroyed, so that runs started at once
-// take turns: flock on POSIX, LockFileEx on Windows. The lock is advisory between pellam-cli runs
+// take turns: flock on POSIX, LockFileEx on Windows. The lock is advisory between runs
 // and never keeps anyone from reading or writing the file's bytes.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "ui/messages.h"
 
 namespace pellam {
 
@@ -24,8 +25,8 @@ public:
     // A failure when it cannot, or when `path` is not a regular file. While another holds the
     // lock, `waiting` is called once after a second, and a `cancel` that becomes true ends the
     // wait at once with a failure (the caller tells that by its flag).
-    Result<void> LockPath(const std::string& path, const std::atomic<bool>& cancel,
-                          const std::function<void()>& waiting);
+    Result<void> LockPath(const std::string& path, const MessageTexts& texts,
+                          const std::atomic<bool>& cancel, const std::function<void()>& waiting);
 
 private:
     int descriptor_ = -1;

@@ -1,4 +1,4 @@
-#include "file_lock.h"
+#include "production/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,6 @@
 #include <thread>
 
 #include "base/result.h"
-
-#include "cli_texts.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -136,7 +134,8 @@ bool FileLock::Lock(int descriptor) {
     return true;
 }
 
-Result<void> FileLock::LockPath(const std::string& path, const std::atomic<bool>& cancel,
+Result<void> FileLock::LockPath(const std::string& path, const MessageTexts& texts,
+                                const std::atomic<bool>& cancel,
                                 const std::function<void()>& waiting) {
     const int descriptor = open(path.c_str(), kLockFileFlags, 0644);
     struct stat status {};
@@ -147,9 +146,10 @@ Result<void> FileLock::LockPath(const std::string& path, const std::atomic<bool>
         if (descriptor >= 0) {
             close(descriptor);
         }
-        return Fail(Say(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
-                                                       ? Say(TextId::LockNotRegularFile)
-                                                       : SystemError(reason).reason}));
+        return Fail(
+            texts.text(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
+                                                      ? texts.text(TextId::LockNotRegularFile)
+                                                      : SystemError(reason).reason}));
     }
     descriptor_ = descriptor;
     ownsDescriptor_ = true;
