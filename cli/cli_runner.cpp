@@ -21,6 +21,7 @@
 #include "link/programmer_model.h"
 #include "production/exit_codes.h"
 #include "production/hex_argument.h"
+#include "production/production_job.h"
 #include "production/production_log.h"
 #include "production/serial_numbers.h"
 #include "production/unit_names.h"
@@ -205,6 +206,29 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     return worst;
 }
 
+// Far beyond any chip's image in any format; a larger file is refused when it is loaded.
+constexpr std::size_t kLargestImageFile = std::size_t{64} << 20;
+
+// A job's image must be the file the job was saved with: one edited since is refused before any
+// chip is touched. Without the CRC-32 in the job, the one found is said.
+Result<void, CodedError> CheckJobImage(const CliOptions& options, const MessageTexts& texts) {
+    const Result<std::string> contents = ReadFileContents(options.file, kLargestImageFile + 1);
+    if (!contents || contents->size() > kLargestImageFile) {
+        return {};  // loading the image says why it cannot be read
+    }
+    const std::uint32_t crc = BufferCrc32(reinterpret_cast<const std::uint8_t*>(contents->data()),
+                                          static_cast<int>(contents->size()));
+    if (options.imageCrc && *options.imageCrc != crc) {
+        return Failure{CodedError{
+            kExitFileError, texts.text(TextId::ImageChanged, {options.file, Crc32Text(crc),
+                                                              Crc32Text(*options.imageCrc)})}};
+    }
+    if (!options.imageCrc && !options.quiet) {
+        PrintError(texts.text(TextId::ImageCrcFound, {options.file, Crc32Text(crc)}));
+    }
+    return {};
+}
+
 int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     if (options.command == CliCommand::Chips) {
         return ListChips();
@@ -272,6 +296,12 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         PrintError(usable.error().reason);
         return kExitFileError;
     }
+    if (options.command == CliCommand::Run) {
+        if (const Result<void, CodedError> same = CheckJobImage(options, texts); !same) {
+            PrintError(same.error().reason);
+            return same.error().code;
+        }
+    }
     HostDriver host;
     if (const Result<void> opened = host.Open(options.benchFile, options.traceFile); !opened) {
         PrintError(HostOpenFailure(options, opened.error().reason));
@@ -286,9 +316,49 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
 
 }  // namespace
 
-int RunCli(const CliOptions& options) {
-    UseJapanese(options.language == "ja");
+// The job's settings as program's options; the program's own (--sim, --trace, --lang, --quiet,
+// --stats) stay as given, and --log counts where the job names no log.
+Result<CliOptions, CodedError> JobOptions(const CliOptions& given, const MessageTexts& texts) {
+    const Result<ProductionJob, CodedError> read = ReadJobFile(given.jobFile, texts);
+    if (!read) {
+        return Failure{read.error()};
+    }
+    const ProductionJob& job = *read;
+    CliOptions options = given;
+    options.chip = job.chip;
+    options.programmer = job.programmer;
+    options.voltage = job.voltage;
+    options.file = job.image;
+    options.imageCrc = job.imageCrc;
+    options.changedOnly = job.changedOnly;
+    options.start = job.start;
+    options.length = job.length;
+    options.format = job.format;
+    options.maxDifferences = job.maxDifferences;
+    options.serialStart = job.serial;
+    options.serialAt = job.serialAt;
+    options.serialFormat = job.serialFormat;
+    options.serialStep = job.serialStep;
+    options.serialFile = job.serialFile;
+    options.reuseSerials = job.serialOnFailure == SerialOnFailure::Reuse;
+    if (!job.log.empty()) {
+        options.logFile = job.log;
+    }
+    return options;
+}
+
+int RunCli(const CliOptions& given) {
+    UseJapanese(given.language == "ja");
     const MessageTexts& texts = CliTexts();
+    CliOptions options = given;
+    if (given.command == CliCommand::Run) {
+        Result<CliOptions, CodedError> fromJob = JobOptions(given, texts);
+        if (!fromJob) {
+            PrintError(fromJob.error().reason);
+            return fromJob.error().code;
+        }
+        options = std::move(fromJob).value();
+    }
     const int code = RunCommandOf(options, texts);
     // Whatever the command had reached, Ctrl-C ends the run and says so once.
     if (gInterrupted || code == kExitInterrupted) {

@@ -196,6 +196,9 @@ int main(int argc, char** argv) {
     AddCommand(app, options, pellam::CliCommand::Chips, "list the chip types");
     AddImageCommands(app, options);
     AddFunctionCommands(app, options);
+    CLI::App* run = AddCommand(app, options, pellam::CliCommand::Run,
+                               "run one round of a production job (.pjob) on its programmers");
+    run->add_option("JOB", options.jobFile, "job file (.pjob)")->required();
     CLI::App* convert = AddCommand(app, options, pellam::CliCommand::Convert,
                                    "convert an image between file formats");
     convert->add_option("IN", options.file, "input image (" + pellam::ExtensionsText() + ")")

@@ -93,7 +93,7 @@ std::string JobText(std::string bytes) {
 
 std::string Resolved(const fs::path& folder, const std::string& name) {
     const fs::path path = Utf8Path(name);
-    return path.is_absolute() ? name : Utf8Name(folder / path);
+    return path.is_absolute() ? name : Utf8Name((folder / path).lexically_normal());
 }
 
 std::optional<bool> YesOrNo(std::string_view value) {
@@ -189,7 +189,11 @@ std::optional<std::string> TakeValue(ProductionJob& job, std::string_view key,
         if (!number || (key == "serial-step" && *number == 0)) {
             return texts.text(TextId::SerialNotDecimal);
         }
-        (key == "serial" ? job.serial : job.serialStep) = value;
+        if (key == "serial") {
+            job.serial = value;
+        } else {
+            job.serialStep = value;
+        }
     } else if (key == "serial-at") {
         if (!ParseHexArgument(value)) {
             return texts.text(TextId::SerialAtNotHexadecimal);

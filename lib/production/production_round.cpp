@@ -348,7 +348,9 @@ UnitReport FailedUnit(RoundHost& host, const MessageTexts& texts, const RoundUni
 }
 
 ProductionRound::ProductionRound(RoundHost& host, const RoundSettings& settings)
-    : host_(host), settings_(settings) {}
+    : host_(host),
+      ownSettings_(std::make_unique<const RoundSettings>(settings)),
+      settings_(*ownSettings_) {}
 
 Result<void, CodedError> ProductionRound::Prepare(
     int units, const std::atomic<bool>& cancel,

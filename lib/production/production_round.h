@@ -166,6 +166,8 @@ public:
 
 private:
     RoundHost& host_;
+    // Its own copy, so the caller's may go; on the heap, as it holds a whole image.
+    const std::unique_ptr<const RoundSettings> ownSettings_;
     const RoundSettings& settings_;
     ProductionLog log_;
     std::vector<std::uint64_t> serials_;
