@@ -89,6 +89,7 @@ struct CliOptions {
     std::string jobFile;
     std::optional<std::uint32_t> imageCrc;  // the image file's CRC-32 when the job was saved
     bool reuseSerials = false;              // a failed unit's number goes to the next unit
+    bool json = false;  // one JSON document on standard output instead of the text lines
 };
 
 }  // namespace pellam

@@ -18,6 +18,7 @@
 #include "gang_summary.h"
 #include "host_driver.h"
 #include "image_files.h"
+#include "json_report.h"
 #include "link/programmer_model.h"
 #include "production/exit_codes.h"
 #include "production/hex_argument.h"
@@ -238,6 +239,9 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return kExitUsage;
     }
     int chipRow = FindChipRow(options.chip);
+    jsonReport().SetCommand(CommandName(options.command),
+                            chipRow < 0 ? options.chip : std::string(ChipAt(chipRow).name),
+                            options.jobFile);
     if (chipRow < 0) {
         PrintError(Say(TextId::UnknownChip, {options.chip}));
         return kExitUsage;
@@ -347,25 +351,40 @@ Result<CliOptions, CodedError> JobOptions(const CliOptions& given, const Message
     return options;
 }
 
+// Ctrl-C ends the run and says so once, whatever the command had reached; with --json the
+// document follows, the message of a command that ended before any unit in it.
+int Finished(const CliOptions& options, const MessageTexts& texts, int code) {
+    if (gInterrupted || code == kExitInterrupted) {
+        PrintError(texts.MessageText(kAborted));
+        code = kExitInterrupted;
+    }
+    if (options.json) {
+        if (code != kExitSuccess && !jsonReport().HasUnits()) {
+            jsonReport().SetError(consolePrinter().lastError());
+        }
+        const std::string document = jsonReport().Document(code) + "\n";
+        std::fwrite(document.data(), 1, document.size(), stdout);
+    }
+    return code;
+}
+
 int RunCli(const CliOptions& given) {
     UseJapanese(given.language == "ja");
     const MessageTexts& texts = CliTexts();
+    if (given.json) {
+        consolePrinter().keepStandardOutput();
+    }
     CliOptions options = given;
     if (given.command == CliCommand::Run) {
         Result<CliOptions, CodedError> fromJob = JobOptions(given, texts);
         if (!fromJob) {
             PrintError(fromJob.error().reason);
-            return fromJob.error().code;
+            jsonReport().SetCommand(CommandName(given.command), "", given.jobFile);
+            return Finished(given, texts, fromJob.error().code);
         }
         options = std::move(fromJob).value();
     }
-    const int code = RunCommandOf(options, texts);
-    // Whatever the command had reached, Ctrl-C ends the run and says so once.
-    if (gInterrupted || code == kExitInterrupted) {
-        PrintError(texts.MessageText(kAborted));
-        return kExitInterrupted;
-    }
-    return code;
+    return Finished(options, texts, RunCommandOf(options, texts));
 }
 
 }  // namespace pellam

@@ -7,6 +7,7 @@
 #include "cli_texts.h"
 #include "console_interface.h"
 #include "image_files.h"
+#include "json_report.h"
 
 namespace pellam {
 
@@ -46,6 +47,7 @@ UnitReport CliRoundHost::RunFunction(DeviceSession& session, UserInterface& own,
     UnitReport report;
     report.code = result.code;
     report.result = ExitWord(result.code);
+    report.output = result.output;
     return report;
 }
 
@@ -65,6 +67,7 @@ void FinishUnit(const Job& job, ProductionRound& round, const DeviceList& progra
     }
     report.readImage.reset();
     round.Log(programmers, unit, report);
+    jsonReport().AddUnit(unit, report, job.texts());
     if (!unit.label.empty()) {
         PrintOutput(unit, ResultText(CliTexts(), report));
     }

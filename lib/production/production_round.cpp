@@ -27,8 +27,14 @@ public:
 
     void SetSessionCancel(std::atomic<bool>& sessionCancel) { sessionCancel_ = &sessionCancel; }
 
-    void ShowMessage(const std::string& text) override { inner_.ShowMessage(text); }
-    void SetStatusText(const std::string& text) override { inner_.SetStatusText(text); }
+    void ShowMessage(const std::string& text) override {
+        Keep(text);
+        inner_.ShowMessage(text);
+    }
+    void SetStatusText(const std::string& text) override {
+        Keep(text);
+        inner_.SetStatusText(text);
+    }
     void ProgressCaption(const std::string& text) override { inner_.ProgressCaption(text); }
     void ProgressBegin(int first, int last) override {
         first_ = first;
@@ -58,8 +64,15 @@ public:
 
     int differences = 0;
     std::vector<Difference> firstDifferences;
+    std::string lastMessage;
 
 private:
+    void Keep(const std::string& text) {
+        if (!text.empty()) {
+            lastMessage = text;
+        }
+    }
+
     void Report(int position) {
         const long long span = static_cast<long long>(last_) - first_;
         const long long done = static_cast<long long>(position) - first_;
@@ -226,6 +239,7 @@ UnitReport RunUnit(RoundHost& host, const DeviceList& programmers, const RoundSe
         }
         report.differences = ui.differences;
         report.firstDifferences = std::move(ui.firstDifferences);
+        report.lastMessage = std::move(ui.lastMessage);
     }
     // The session has closed its connections, and with them the bench saved the chip's image.
     for (const std::string& error : host.TakeImageSaveFailures()) {

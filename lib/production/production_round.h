@@ -102,6 +102,8 @@ struct UnitReport {
     std::string resultDetail;                  // what the result text names, if anything
     int differences = 0;                       // all the compare found
     std::vector<Difference> firstDifferences;  // the first of them
+    std::string lastMessage;                   // the last message or status text the command showed
+    std::string output;                        // a function command's line for scripts
 };
 
 TextId ExitWord(ExitCode code);
@@ -128,7 +130,10 @@ public:
     virtual void UnitEnded(const RoundUnit&, const UnitReport&) {}
     // A command other than the image commands, run on the unit's session.
     virtual UnitReport RunFunction(DeviceSession&, UserInterface&, const RoundUnit&, DataBuffer&) {
-        return {kExitUsage, TextId::ResultRefused, {}, {}, {}, {}, {}, 0, {}};
+        UnitReport refused;
+        refused.code = kExitUsage;
+        refused.result = TextId::ResultRefused;
+        return refused;
     }
     // The simulated unit at `path`: nothing on hardware.
     virtual std::optional<UnitFigures> FiguresOf(const std::string& /*path*/) { return {}; }
