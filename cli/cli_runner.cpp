@@ -207,29 +207,6 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     return worst;
 }
 
-// Far beyond any chip's image in any format; a larger file is refused when it is loaded.
-constexpr std::size_t kLargestImageFile = std::size_t{64} << 20;
-
-// A job's image must be the file the job was saved with: one edited since is refused before any
-// chip is touched. Without the CRC-32 in the job, the one found is said.
-Result<void, CodedError> CheckJobImage(const CliOptions& options, const MessageTexts& texts) {
-    const Result<std::string> contents = ReadFileContents(options.file, kLargestImageFile + 1);
-    if (!contents || contents->size() > kLargestImageFile) {
-        return {};  // loading the image says why it cannot be read
-    }
-    const std::uint32_t crc = BufferCrc32(reinterpret_cast<const std::uint8_t*>(contents->data()),
-                                          static_cast<int>(contents->size()));
-    if (options.imageCrc && *options.imageCrc != crc) {
-        return Failure{CodedError{
-            kExitFileError, texts.text(TextId::ImageChanged, {options.file, Crc32Text(crc),
-                                                              Crc32Text(*options.imageCrc)})}};
-    }
-    if (!options.imageCrc && !options.quiet) {
-        PrintError(texts.text(TextId::ImageCrcFound, {options.file, Crc32Text(crc)}));
-    }
-    return {};
-}
-
 int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     if (options.command == CliCommand::Chips) {
         return ListChips();
@@ -301,9 +278,14 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return kExitFileError;
     }
     if (options.command == CliCommand::Run) {
-        if (const Result<void, CodedError> same = CheckJobImage(options, texts); !same) {
-            PrintError(same.error().reason);
-            return same.error().code;
+        const Result<std::optional<std::uint32_t>, CodedError> found =
+            ImageFileCrc(options.file, options.imageCrc, texts);
+        if (!found) {
+            PrintError(found.error().reason);
+            return found.error().code;
+        }
+        if (!options.imageCrc && *found && !options.quiet) {  // said, so it can go into the job
+            PrintError(texts.text(TextId::ImageCrcFound, {options.file, Crc32Text(**found)}));
         }
     }
     HostDriver host;

@@ -25,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestJobFile = 1 << 20;  // a job is a few lines; anything else is wrong
+// Far beyond any chip's image in any format; a larger file is refused when it is loaded.
+constexpr std::size_t kLargestImageFile = std::size_t{64} << 20;
 
 constexpr std::array<std::string_view, 17> kKeys{"chip",
                                                  "programmer",
@@ -244,6 +246,23 @@ std::string Crc32Text(std::uint32_t crc) {
     char text[9];
     std::snprintf(text, sizeof text, "%08X", crc);
     return text;
+}
+
+Result<std::optional<std::uint32_t>, CodedError> ImageFileCrc(const std::string& image,
+                                                              std::optional<std::uint32_t> expected,
+                                                              const MessageTexts& texts) {
+    const Result<std::string> contents = ReadFileContents(image, kLargestImageFile + 1);
+    if (!contents || contents->size() > kLargestImageFile) {
+        return std::optional<std::uint32_t>();
+    }
+    const std::uint32_t crc = BufferCrc32(reinterpret_cast<const std::uint8_t*>(contents->data()),
+                                          static_cast<int>(contents->size()));
+    if (expected && *expected != crc) {
+        return Failure{CodedError{
+            kExitFileError,
+            texts.text(TextId::ImageChanged, {image, Crc32Text(crc), Crc32Text(*expected)})}};
+    }
+    return std::optional<std::uint32_t>(crc);
 }
 
 Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const MessageTexts& texts) {
