@@ -8,7 +8,7 @@
 #include "cli_texts.h"
 #include "dialogs/address_range.h"
 #include "dialogs/modify.h"
-#include "hex_argument.h"
+#include "production/hex_argument.h"
 
 namespace pellam {
 namespace {
@@ -251,6 +251,7 @@ bool IsChipFunction(CliCommand command) {
         case CliCommand::Verify:
         case CliCommand::Program:
         case CliCommand::Convert:
+        case CliCommand::Run:
             break;
     }
     return false;
@@ -278,6 +279,7 @@ Result<void> CheckFunctionArguments(const CliOptions& options, const MessageText
         case CliCommand::Verify:
         case CliCommand::Program:
         case CliCommand::Convert:
+        case CliCommand::Run:
             break;
     }
     return {};
@@ -317,6 +319,7 @@ FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console
         case CliCommand::Verify:
         case CliCommand::Program:
         case CliCommand::Convert:
+        case CliCommand::Run:
             break;
     }
     return {kExitUsage, ""};

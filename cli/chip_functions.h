@@ -12,8 +12,8 @@
 #include "cli_options.h"
 #include "console_interface.h"
 #include "data/data_buffer.h"
-#include "exit_codes.h"
 #include "link/clock.h"
+#include "production/exit_codes.h"
 
 namespace pellam {
 

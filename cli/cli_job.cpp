@@ -1,9 +1,27 @@
 #include "cli_job.h"
 
-#include "catalogue/catalogue.h"
 #include "console_interface.h"
+#include "data/file_names.h"
 
 namespace pellam {
+
+Job::Job(const CliOptions& options, const MessageTexts& texts, int chipRow, int voltageRow)
+    : options(options) {
+    round.command = RoundCommandOf(options.command);
+    round.commandName = CommandName(options.command);
+    round.texts = texts;
+    round.chipRow = chipRow;
+    round.voltageRow = voltageRow;
+    round.imageFile = options.file;
+    round.changedOnly = options.changedOnly;
+    round.serialFile = options.serialFile;
+    round.logFile = options.logFile;
+    if (!options.jobFile.empty()) {
+        round.jobName = Utf8Name(Utf8Path(options.jobFile).filename());
+        round.serialOnFailure =
+            options.reuseSerials ? SerialOnFailure::Reuse : SerialOnFailure::Discard;
+    }
+}
 
 void PrintError(const std::string& text) {
     consolePrinter().line(stderr, text);
@@ -13,65 +31,36 @@ void PrintWriteError(const MessageTexts& texts, const std::string& name, const E
     PrintError(texts.MessageText(kFileWriteError) + " " + name + "\n" + reason.reason);
 }
 
-bool TakesImage(CliCommand command) {
-    return command == CliCommand::Write || command == CliCommand::Verify ||
-           command == CliCommand::Program;
-}
-
-int RangeStart(const Job& job) {
-    return job.wholeChip ? 0 : job.start;
-}
-
-int RangeLength(const Job& job) {
-    return job.wholeChip ? ChipAt(job.chipRow).size : job.length;
-}
-
-bool WritesImage(CliCommand command) {
-    return command == CliCommand::Write || command == CliCommand::Program;
-}
-
-void PrintOutput(const UnitJob& unit, const std::string& output) {
+void PrintOutput(const RoundUnit& unit, const std::string& output) {
     consolePrinter().line(stdout, unit.label.empty() ? output : unit.label + ": " + output);
 }
 
-void PrintUnitError(const UnitJob& unit, const std::string& text) {
+void PrintUnitError(const RoundUnit& unit, const std::string& text) {
     PrintError(unit.label.empty() ? text : unit.label + ": " + text);
 }
 
-TextId ExitWord(ExitCode code) {
-    switch (code) {
-        case kExitSuccess:
-            return TextId::ResultOk;
-        case kExitDifferences:
-            return TextId::ResultDifferences;
-        case kExitUsage:
-            return TextId::ResultRefused;
-        case kExitNoProgrammer:
-            return TextId::ResultNoProgrammer;
-        case kExitFileError:
-            return TextId::ResultFileError;
-        case kExitChipFailed:
-            return TextId::ResultChipFailed;
-        case kExitInterrupted:
-            return TextId::ResultInterrupted;
+RoundCommand RoundCommandOf(CliCommand command) {
+    switch (command) {
+        case CliCommand::Read:
+            return RoundCommand::Read;
+        case CliCommand::Write:
+            return RoundCommand::Write;
+        case CliCommand::Verify:
+            return RoundCommand::Verify;
+        case CliCommand::Program:
+        case CliCommand::Run:
+            return RoundCommand::Program;
+        case CliCommand::List:
+        case CliCommand::Chips:
+        case CliCommand::Convert:
+        case CliCommand::Status:
+        case CliCommand::Erase:
+        case CliCommand::Id:
+        case CliCommand::Modify:
+        case CliCommand::Blank:
+            break;
     }
-    return TextId::ResultChipFailed;
-}
-
-std::string ResultText(const MessageTexts& texts, const UnitReport& report) {
-    return texts.text(report.result, {report.resultDetail});
-}
-
-std::string ModelName(const DeviceList& programmers, int index) {
-    const ProgrammerModel* model = programmers.ModelAt(index);
-    return model ? std::string(model->name()) : std::string();
-}
-
-std::optional<double> WireMilliseconds(const UnitReport& report) {
-    if (!report.figures) {
-        return std::nullopt;
-    }
-    return static_cast<double>(report.figures->microseconds) / 1000.0;
+    return RoundCommand::Function;
 }
 
 }  // namespace pellam

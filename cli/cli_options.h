@@ -1,6 +1,7 @@
 // Everything a pellam-cli invocation asked for, as parsed from its arguments.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@ enum class CliCommand {
     Id,
     Modify,
     Blank,
+    Run,
 };
 
 // The command's word on the command line and in the production log.
@@ -48,6 +50,8 @@ constexpr const char* CommandName(CliCommand command) {
             return "modify";
         case CliCommand::Blank:
             return "blank";
+        case CliCommand::Run:
+            return "run";
     }
     return "";
 }
@@ -81,6 +85,11 @@ struct CliOptions {
     std::string serialFormat = "le32";
     std::string serialStep = "1";  // decimal
     std::string serialFile;        // keeps the next serial number between runs
+    // run: the job file, and what it asks for beyond program's options
+    std::string jobFile;
+    std::optional<std::uint32_t> imageCrc;  // the image file's CRC-32 when the job was saved
+    bool reuseSerials = false;              // a failed unit's number goes to the next unit
+    bool json = false;  // one JSON document on standard output instead of the text lines
 };
 
 }  // namespace pellam

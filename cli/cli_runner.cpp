@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -16,16 +15,17 @@
 #include "console_interface.h"
 #include "data/file_io.h"
 #include "dialogs/address_range.h"
-#include "exit_codes.h"
-#include "file_lock.h"
 #include "gang_summary.h"
-#include "hex_argument.h"
 #include "host_driver.h"
 #include "image_files.h"
+#include "json_report.h"
 #include "link/programmer_model.h"
-#include "production_log.h"
-#include "serial_numbers.h"
-#include "unit_names.h"
+#include "production/exit_codes.h"
+#include "production/hex_argument.h"
+#include "production/production_job.h"
+#include "production/production_log.h"
+#include "production/serial_numbers.h"
+#include "production/unit_names.h"
 #include "unit_run.h"
 
 namespace pellam {
@@ -97,44 +97,6 @@ int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     return kExitSuccess;
 }
 
-// The run's serial numbers: the serial file's number replaces --serial, and the number after
-// the last unit's is written back before any chip is touched, so no later run can repeat one.
-// Runs that start at once take turns through a lock file beside it, which outlives the serial
-// file's replacement; without it two runs could read the same number.
-ExitCode ReserveSerials(Job& job, int units) {
-    SerialPlan& plan = *job.serial;
-    const std::string& file = job.options.serialFile;
-    FileLock lock;
-    if (!file.empty()) {
-        if (const Result<void> locked = lock.LockPath(file + ".lock"); !locked) {
-            PrintError(locked.error().reason);
-            return kExitFileError;
-        }
-        const Result<std::optional<std::uint64_t>> kept = ReadSerialFile(file);
-        if (!kept) {
-            PrintError(kept.error().reason);
-            return kExitFileError;
-        }
-        if (*kept) {
-            plan.first = **kept;
-        } else if (!job.options.serialStart) {
-            PrintError(Say(TextId::SerialFileMissing, {file}));
-            return kExitUsage;
-        }
-    }
-    if (const Result<void> fits = SerialsFit(plan, units); !fits) {
-        PrintError(fits.error().reason);
-        return kExitUsage;
-    }
-    if (!file.empty()) {
-        if (const Result<void> written = WriteSerialFile(file, SerialOf(plan, units)); !written) {
-            PrintError(written.error().reason);
-            return kExitFileError;
-        }
-    }
-    return kExitSuccess;
-}
-
 // The log, the serial file and the trace are written to as the command goes; a pipe or a device
 // in their place would make the open wait for a reader, so they are refused before any opens.
 Result<void> OutputFilesUsable(const CliOptions& options) {
@@ -158,59 +120,29 @@ std::string HostOpenFailure(const CliOptions& options, const std::string& detail
     return Say(benchOpens ? TextId::TraceCannotWrite : TextId::BenchCannotOpen) + "\n" + detail;
 }
 
-// The log opened and the serial numbers reserved; anything but success stops the command before
-// any chip is touched.
-ExitCode PrepareProductionRun(Job& job, ProductionLog& log, int units) {
-    if (!job.options.logFile.empty()) {
-        if (const Result<void> opened = log.Open(job.options.logFile); !opened) {
-            PrintError(opened.error().reason);
-            return kExitFileError;
-        }
+// A gang's units, each with its label, its -p value, its read's own file and its number.
+std::vector<RoundUnit> GangUnits(const Job& job, const ProductionRound& round,
+                                 const DeviceList& programmers, const std::vector<int>& units) {
+    const std::vector<std::string> labels = UnitLabels(programmers);
+    std::vector<std::string> names;
+    for (int index : units) {
+        names.push_back(programmers.NameAt(index));
     }
-    return job.serial ? ReserveSerials(job, units) : kExitSuccess;
-}
-
-std::optional<std::uint64_t> SerialAt(const Job& job, std::size_t position) {
-    if (!job.serial) {
-        return std::nullopt;
-    }
-    return SerialOf(*job.serial, static_cast<int>(position));
-}
-
-// A number given to a unit that failed stays unused: said here and kept in the log.
-void ReportUnusedSerial(const UnitJob& unit, const UnitReport& report) {
-    if (unit.serial && report.code != kExitSuccess) {
-        PrintUnitError(unit, Say(TextId::SerialLeftUnused, {std::to_string(*unit.serial)}));
-    }
-}
-
-// One thread per unit, each with the shared job read-only and its own report to fill. A unit whose
-// thread cannot start fails on its own, like one whose run fails; the others run on.
-std::vector<UnitReport> runUnitsAtOnce(HostDriver& host, const DeviceList& programmers,
-                                       const Job& job, const std::vector<UnitJob>& units,
-                                       ImageSaveFailures& saveFailures) {
-    std::vector<UnitReport> reports(units.size());
-    std::vector<std::jthread> threads;
-    threads.reserve(units.size());
+    const std::vector<std::string> outputFiles = GangOutputNames(job.options.file, names, units);
+    std::vector<RoundUnit> gang;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        try {
-            threads.emplace_back(
-                [&host, &programmers, &job, &unit = units[i], &report = reports[i], &saveFailures] {
-                    report = RunOnUnit(host, programmers, job, unit, saveFailures);
-                });
-        } catch (...) {
-            reports[i] = failedUnit(units[i], std::current_exception());
-        }
+        const std::string& label = labels[static_cast<std::size_t>(units[i])];
+        gang.push_back({units[i], label, label, SelectorFor(units[i], programmers), outputFiles[i],
+                        round.SerialAt(i)});
     }
-    threads.clear();  // joins them
-    return reports;
+    return gang;
 }
 
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
-    if (TakesImage(options.command)) {
-        if (const Result<void> loaded =
-                LoadImage(options.file, options.format, job.chipRow, job.texts, job.image);
+    if (TakesImage(job.round.command)) {
+        if (const Result<void> loaded = LoadImage(options.file, options.format, job.round.chipRow,
+                                                  job.texts(), job.round.image);
             !loaded) {
             PrintError(loaded.error().reason);
             return kExitFileError;
@@ -220,10 +152,10 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     DeviceList programmers;
     programmers.Enumerate(host.driver());
     if (programmers.count() == 0) {
-        PrintError(job.texts.MessageText(kProgrammerNotFound));
+        PrintError(job.texts().MessageText(kProgrammerNotFound));
         return kExitNoProgrammer;
     }
-    const auto chosen = ChooseUnits(options.programmer, programmers);
+    const auto chosen = ChooseUnits(options.programmer, programmers, CliTexts());
     if (!chosen) {
         PrintError(chosen.error().reason);
         return chosen.error().code;
@@ -232,50 +164,43 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     if (gInterrupted) {
         return kExitInterrupted;  // no serial number taken, no log line, no chip touched
     }
-    ProductionLog log;
-    if (const ExitCode prepared = PrepareProductionRun(job, log, static_cast<int>(units.size()));
-        prepared != kExitSuccess) {
-        return prepared;
-    }
     ImageSaveFailures saveFailures(host);
-    const std::vector<std::string> labels = UnitLabels(programmers);
+    CliRoundHost roundHost(host, job, saveFailures);
+    ProductionRound round(roundHost, job.round);
+    if (const auto prepared = round.Prepare(static_cast<int>(units.size()), gInterrupted,
+                                            [](const std::string& lockFile) {
+                                                PrintError(Say(TextId::WaitingForLock, {lockFile}));
+                                            });
+        !prepared) {
+        if (!prepared.error().reason.empty()) {
+            PrintError(prepared.error().reason);
+        }
+        return prepared.error().code;
+    }
     if (options.programmer != "all") {
-        const UnitJob unit{units.front(),
-                           labels[static_cast<std::size_t>(units.front())],
-                           "",
-                           options.programmer,
-                           options.file,
-                           SerialAt(job, 0)};
-        UnitReport report = RunOnUnit(host, programmers, job, unit, saveFailures);
-        FinishUnit(job, log, programmers, unit, gInterrupted, report);
-        ReportUnusedSerial(unit, report);
+        const RoundUnit unit{units.front(),
+                             UnitLabels(programmers)[static_cast<std::size_t>(units.front())],
+                             "",
+                             options.programmer,
+                             options.file,
+                             round.SerialAt(0)};
+        UnitReport report = std::move(round.Run(programmers, {unit}, gInterrupted).front());
+        FinishUnit(job, round, programmers, unit, gInterrupted, report);
         return report.code;
     }
-    std::vector<std::string> names;
-    for (int index : units) {
-        names.push_back(programmers.NameAt(index));
-    }
-    const std::vector<std::string> outputFiles = GangOutputNames(options.file, names, units);
-    std::vector<UnitJob> unitJobs;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const std::string& label = labels[static_cast<std::size_t>(units[i])];
-        unitJobs.push_back({units[i], label, label, SelectorFor(units[i], programmers),
-                            outputFiles[i], SerialAt(job, i)});
-    }
+    const std::vector<RoundUnit> gang = GangUnits(job, round, programmers, units);
     std::map<std::string, std::string> traceNames;
-    for (const UnitJob& unit : unitJobs) {
+    for (const RoundUnit& unit : gang) {
         traceNames[programmers.PathAt(unit.index)] = unit.label;
     }
     host.nameUnitsInTrace(std::move(traceNames));
-    std::vector<UnitReport> reports =
-        runUnitsAtOnce(host, programmers, job, unitJobs, saveFailures);
+    std::vector<UnitReport> reports = round.Run(programmers, gang, gInterrupted);
     const bool interrupted = gInterrupted;  // one answer for every unit's file
     std::vector<UnitSummary> rows;
     ExitCode worst = kExitSuccess;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        FinishUnit(job, log, programmers, unitJobs[i], interrupted, reports[i]);
-        ReportUnusedSerial(unitJobs[i], reports[i]);
-        rows.push_back({unitJobs[i].name, ResultText(CliTexts(), reports[i]), unitJobs[i].serial,
+    for (std::size_t i = 0; i < gang.size(); ++i) {
+        FinishUnit(job, round, programmers, gang[i], interrupted, reports[i]);
+        rows.push_back({gang[i].name, ResultText(CliTexts(), reports[i]), gang[i].serial,
                         reports[i].pagesWritten, WireMilliseconds(reports[i])});
         worst = std::max(worst, reports[i].code);
     }
@@ -292,6 +217,9 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return kExitUsage;
     }
     int chipRow = FindChipRow(options.chip);
+    jsonReport().SetCommand(CommandName(options.command),
+                            chipRow < 0 ? options.chip : std::string(ChipAt(chipRow).name),
+                            options.jobFile);
     if (chipRow < 0) {
         PrintError(Say(TextId::UnknownChip, {options.chip}));
         return kExitUsage;
@@ -306,6 +234,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     }
 
     auto job = std::make_unique<Job>(options, texts, chipRow, *voltageRow);
+    RoundSettings& round = job->round;
     const int size = ChipAt(chipRow).size;
     if (options.start || options.length) {
         std::optional<std::int32_t> start = ParseHexArgument(options.start.value_or("0"));
@@ -321,14 +250,14 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
             PrintError(texts.MessageText(MessageFor(verdict)));
             return kExitUsage;
         }
-        job->start = *start;
-        job->length = *length;
-        job->wholeChip = false;
+        round.start = *start;
+        round.length = *length;
+        round.wholeChip = false;
     }
     job->function.command = options.command;
     job->function.chipRow = chipRow;
-    job->function.start = job->start;
-    job->function.length = job->wholeChip ? size : job->length;
+    job->function.start = round.start;
+    job->function.length = round.wholeChip ? size : round.length;
     if (IsChipFunction(options.command)) {
         if (const Result<void> usable = CheckFunctionArguments(options, texts, job->function);
             !usable) {
@@ -336,16 +265,29 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
             return kExitUsage;
         }
     }
+    const SerialOptions serialOptions{options.serialStart, options.serialAt, options.serialFormat,
+                                      options.serialStep, options.serialFile};
     const Result<std::optional<SerialPlan>> serial =
-        CheckSerialOptions(options, RangeStart(*job), RangeLength(*job));
+        CheckSerialOptions(serialOptions, RangeStart(round), RangeLength(round), texts);
     if (!serial) {
         PrintError(serial.error().reason);
         return kExitUsage;
     }
-    job->serial = *serial;
+    round.serial = *serial;
     if (const Result<void> usable = OutputFilesUsable(options); !usable) {
         PrintError(usable.error().reason);
         return kExitFileError;
+    }
+    if (options.command == CliCommand::Run) {
+        const Result<std::optional<std::uint32_t>, CodedError> found =
+            ImageFileCrc(options.file, options.imageCrc, texts);
+        if (!found) {
+            PrintError(found.error().reason);
+            return found.error().code;
+        }
+        if (!options.imageCrc && *found && !options.quiet) {  // said, so it can go into the job
+            PrintError(texts.text(TextId::ImageCrcFound, {options.file, Crc32Text(**found)}));
+        }
     }
     HostDriver host;
     if (const Result<void> opened = host.Open(options.benchFile, options.traceFile); !opened) {
@@ -355,22 +297,77 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     if (options.command == CliCommand::List) {
         return ListProgrammers(host, texts);
     }
-    job->image.fill(kErasedByte);
+    round.image.fill(kErasedByte);
     return RunDeviceCommand(host, *job);
 }
 
 }  // namespace
 
-int RunCli(const CliOptions& options) {
-    UseJapanese(options.language == "ja");
-    const MessageTexts& texts = CliTexts();
-    const int code = RunCommandOf(options, texts);
-    // Whatever the command had reached, Ctrl-C ends the run and says so once.
+// The job's settings as program's options; the program's own (--sim, --trace, --lang, --quiet,
+// --stats) stay as given, and --log counts where the job names no log.
+Result<CliOptions, CodedError> JobOptions(const CliOptions& given, const MessageTexts& texts) {
+    const Result<ProductionJob, CodedError> read = ReadJobFile(given.jobFile, texts);
+    if (!read) {
+        return Failure{read.error()};
+    }
+    const ProductionJob& job = *read;
+    CliOptions options = given;
+    options.chip = job.chip;
+    options.programmer = job.programmer;
+    options.voltage = job.voltage;
+    options.file = job.image;
+    options.imageCrc = job.imageCrc;
+    options.changedOnly = job.changedOnly;
+    options.start = job.start;
+    options.length = job.length;
+    options.format = job.format;
+    options.maxDifferences = job.maxDifferences;
+    options.serialStart = job.serial;
+    options.serialAt = job.serialAt;
+    options.serialFormat = job.serialFormat;
+    options.serialStep = job.serialStep;
+    options.serialFile = job.serialFile;
+    options.reuseSerials = job.serialOnFailure == SerialOnFailure::Reuse;
+    if (!job.log.empty()) {
+        options.logFile = job.log;
+    }
+    return options;
+}
+
+// Ctrl-C ends the run and says so once, whatever the command had reached; with --json the
+// document follows, the message of a command that ended before any unit in it.
+int Finished(const CliOptions& options, const MessageTexts& texts, int code) {
     if (gInterrupted || code == kExitInterrupted) {
         PrintError(texts.MessageText(kAborted));
-        return kExitInterrupted;
+        code = kExitInterrupted;
+    }
+    if (options.json) {
+        if (code != kExitSuccess && !jsonReport().HasUnits()) {
+            jsonReport().SetError(consolePrinter().lastError());
+        }
+        const std::string document = jsonReport().Document(code) + "\n";
+        std::fwrite(document.data(), 1, document.size(), stdout);
     }
     return code;
+}
+
+int RunCli(const CliOptions& given) {
+    UseJapanese(given.language == "ja");
+    const MessageTexts& texts = CliTexts();
+    if (given.json) {
+        consolePrinter().keepStandardOutput();
+    }
+    CliOptions options = given;
+    if (given.command == CliCommand::Run) {
+        Result<CliOptions, CodedError> fromJob = JobOptions(given, texts);
+        if (!fromJob) {
+            PrintError(fromJob.error().reason);
+            jsonReport().SetCommand(CommandName(given.command), "", given.jobFile);
+            return Finished(given, texts, fromJob.error().code);
+        }
+        options = std::move(fromJob).value();
+    }
+    return Finished(options, texts, RunCommandOf(options, texts));
 }
 
 }  // namespace pellam

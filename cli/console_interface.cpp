@@ -21,6 +21,12 @@ constexpr int kBarWidth = 30;
 
 void Printer::line(std::FILE* stream, std::string_view text) {
     std::lock_guard lock(mutex_);
+    if (stream == stdout && standardOutputKept_) {
+        return;
+    }
+    if (stream == stderr) {
+        lastError_ = text;
+    }
     eraseBarLocked();
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fputc('\n', stream);
@@ -49,6 +55,11 @@ void Printer::eraseBarLocked() {
         std::fflush(stderr);
         barLength_ = 0;
     }
+}
+
+std::string Printer::lastError() {
+    std::lock_guard lock(mutex_);
+    return lastError_;
 }
 
 Printer& consolePrinter() {

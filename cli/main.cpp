@@ -17,8 +17,8 @@
 #include "cli_texts.h"
 #include "console_interface.h"
 #include "data/data_file.h"
-#include "exit_codes.h"
 #include "link/programmer_model.h"
+#include "production/exit_codes.h"
 
 namespace {
 
@@ -32,6 +32,11 @@ constexpr const char* kExitCodeHelp =
     "all the highest code of the units is returned.\n\nPellam USB is free software under the GNU "
     "GPL, version 3 or later.";
 
+void AddJsonOption(CLI::App& command, pellam::CliOptions& options) {
+    command.add_flag("--json", options.json,
+                     "print one JSON document on standard output instead of the text lines");
+}
+
 void AddUnitOptions(CLI::App& command, pellam::CliOptions& options) {
     command.add_option("--chip,-c", options.chip, "chip type: name as listed by 'chips' or row")
         ->capture_default_str();
@@ -41,6 +46,7 @@ void AddUnitOptions(CLI::App& command, pellam::CliOptions& options) {
         ->capture_default_str();
     command.add_option("--voltage", options.voltage,
                        "BRASK-20 supply: " + pellam::SupplyVoltageChoices());
+    AddJsonOption(command, options);
 }
 
 void AddRangeOptions(CLI::App& command, pellam::CliOptions& options) {
@@ -226,6 +232,10 @@ int main(int argc, char** argv) {
     AddCommand(app, options, pellam::CliCommand::Chips, "list the chip types");
     AddImageCommands(app, options);
     AddFunctionCommands(app, options);
+    CLI::App* run = AddCommand(app, options, pellam::CliCommand::Run,
+                               "run one round of a production job (.pjob) on its programmers");
+    run->add_option("JOB", options.jobFile, "job file (.pjob)")->required();
+    AddJsonOption(*run, options);
     CLI::App* convert = AddCommand(app, options, pellam::CliCommand::Convert,
                                    "convert an image between file formats");
     convert->add_option("IN", options.file, "input image (" + pellam::ExtensionsText() + ")")

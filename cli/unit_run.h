@@ -1,31 +1,43 @@
-// One unit's share of a device command: its own front end, session and connection, the command
-// run over them, and what it came to (printed, logged, counted).
+// The front end pellam-cli gives a production round: each unit's messages on the terminal with
+// its label, its progress bar, its figures after the command, and the function commands.
 #pragma once
-
-#include <exception>
 
 #include "cli_job.h"
 #include "host_driver.h"
 #include "image_save_failures.h"
 #include "link/device_list.h"
-#include "production_log.h"
+#include "production/production_round.h"
 
 namespace pellam {
 
-// The unit's command, on the unit's own thread; a chip image the bench could not save fails it.
-// Whatever the run throws (no memory, a file system error) fails this unit alone: the other
-// units of a gang run on.
-UnitReport RunOnUnit(HostDriver& host, const DeviceList& programmers, const Job& job,
-                     const UnitJob& unit, ImageSaveFailures& saveFailures) noexcept;
+class CliRoundHost final : public RoundHost {
+public:
+    CliRoundHost(HostDriver& host, const Job& job, ImageSaveFailures& saveFailures)
+        : host_(host), job_(job), saveFailures_(saveFailures) {}
 
-// The report of a unit whose run ended with `failure`, or whose thread could not start; said on
-// standard error as well.
-UnitReport failedUnit(const UnitJob& unit, const std::exception_ptr& failure) noexcept;
+    ProgrammerDriver& driver() override { return host_.driver(); }
+    Clock& clock() override { return host_.clock(); }
+    std::unique_ptr<UserInterface> InterfaceFor(const RoundUnit& unit) override;
+    void Say(const RoundUnit& unit, UnitChannel channel, const std::string& text) override;
+    void UnitEnded(const RoundUnit& unit, const UnitReport& report) override;
+    UnitReport RunFunction(DeviceSession& session, UserInterface& own, const RoundUnit& unit,
+                           DataBuffer& buffer) override;
+    std::optional<UnitFigures> FiguresOf(const std::string& path) override {
+        return host_.FiguresOf(path);
+    }
+    std::vector<std::string> TakeImageSaveFailures() override { return saveFailures_.TakeOwn(); }
 
-// What follows once every unit has finished, in unit order: a read's file, the log line and the
-// result line. `interrupted` (Ctrl-C came before all had finished) keeps every read's file
-// unwritten, so a stopped gang read leaves the user's files as they were.
-void FinishUnit(const Job& job, ProductionLog& log, const DeviceList& programmers,
-                const UnitJob& unit, bool interrupted, UnitReport& report);
+private:
+    HostDriver& host_;
+    const Job& job_;
+    ImageSaveFailures& saveFailures_;
+};
+
+// What follows once every unit has finished, in unit order: a read's file, the log line, the
+// result line and a failed unit's serial number. `interrupted` (Ctrl-C came before all had
+// finished) keeps every read's file unwritten, so a stopped gang read leaves the user's files as
+// they were.
+void FinishUnit(const Job& job, ProductionRound& round, const DeviceList& programmers,
+                const RoundUnit& unit, bool interrupted, UnitReport& report);
 
 }  // namespace pellam

@@ -14,18 +14,13 @@
 #include "link/clock.h"
 #include "link/driver.h"
 #include "link/tracing_driver.h"
+#include "production/unit_figures.h"
 
 namespace pellam {
 
 namespace sim {
 class SimulatedBench;
 }
-
-// What one simulated unit has cost so far: driver calls and modelled wire time.
-struct UnitFigures {
-    std::uint64_t transfers;
-    std::int64_t microseconds;
-};
 
 class HostDriver {
 public:

@@ -11,6 +11,17 @@
 
 #include "data/file_names.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace pellam {
 namespace fs = std::filesystem;
 
@@ -95,7 +106,63 @@ Result<std::string> ReadFileContents(const std::string& name, std::size_t maxByt
     }
 }
 
-Result<void> WriteFileAtomically(const std::string& name, std::string_view contents) {
+namespace {
+
+#ifdef _WIN32
+// The system's reason for the last failed call, as errno would give it.
+int LastErrorAsErrno() {
+    return std::system_category().default_error_condition(static_cast<int>(GetLastError())).value();
+}
+
+// The written file's bytes out of the system's cache.
+Result<void> FlushFile(const fs::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Failed(LastErrorAsErrno());
+    }
+    const bool flushed = FlushFileBuffers(file) != 0;
+    const int reason = flushed ? 0 : LastErrorAsErrno();
+    CloseHandle(file);
+    return flushed ? Result<void>() : Failed(reason);
+}
+
+// The rename returns once the new name is on the disk.
+Result<void> RenameDurably(const fs::path& from, const fs::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+        0) {
+        return Failed(LastErrorAsErrno());
+    }
+    return {};
+}
+#else
+// fsync on a descriptor of its own: the stream that wrote the file keeps its own to itself.
+Result<void> FlushFile(const fs::path& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return Failed(errno);
+    }
+    const bool flushed = fsync(descriptor) == 0;
+    const int reason = errno;
+    close(descriptor);
+    return flushed ? Result<void>() : Failed(reason);
+}
+
+// A rename is kept only once the folder that holds the name is flushed as well.
+Result<void> RenameDurably(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error) {
+        return Failed(error.default_error_condition().value());
+    }
+    return FlushFile(to.parent_path().empty() ? fs::path(".") : to.parent_path());
+}
+#endif
+
+enum class Durability { Cached, Flushed };
+
+Result<void> ReplaceFile(const std::string& name, std::string_view contents,
+                         Durability durability) {
     if (name.empty()) {
         return Failed(ENOENT);
     }
@@ -137,6 +204,14 @@ Result<void> WriteFileAtomically(const std::string& name, std::string_view conte
         if (fs::exists(old)) {
             fs::permissions(*temporary, old.permissions(), error);
         }
+        if (durability == Durability::Flushed) {
+            Result<void> flushed = FlushFile(*temporary);
+            if (flushed) {
+                return RenameDurably(*temporary, target);
+            }
+            fs::remove(*temporary, error);
+            return flushed;
+        }
         fs::rename(*temporary, target, error);
         if (!error) {
             return {};
@@ -145,6 +220,16 @@ Result<void> WriteFileAtomically(const std::string& name, std::string_view conte
     }
     fs::remove(*temporary, error);
     return Failed(reason);
+}
+
+}  // namespace
+
+Result<void> WriteFileAtomically(const std::string& name, std::string_view contents) {
+    return ReplaceFile(name, contents, Durability::Cached);
+}
+
+Result<void> WriteFileDurably(const std::string& name, std::string_view contents) {
+    return ReplaceFile(name, contents, Durability::Flushed);
 }
 
 }  // namespace pellam

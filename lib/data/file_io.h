@@ -25,4 +25,9 @@ bool ExistsButIsNotARegularFile(const std::string& name);
 // an existing target is left as it was and the result says why.
 Result<void> WriteFileAtomically(const std::string& name, std::string_view contents);
 
+// The same, with the new file's bytes and its name on the disk before the call returns (the file
+// and, on POSIX, its folder flushed; on Windows the rename written through): for a file whose
+// older contents must never come back after a power cut, such as the next serial number.
+Result<void> WriteFileDurably(const std::string& name, std::string_view contents);
+
 }  // namespace pellam

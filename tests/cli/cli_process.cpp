@@ -169,6 +169,42 @@ CliRun RunCliStoppedAtMessage(const TempFolder& folder, const std::vector<std::s
     return {ExitCodeOf(status), TakeFile(outFile), err};
 }
 
+CliRun RunCliInterruptedAt(const TempFolder& folder, const std::vector<std::string>& arguments,
+                           const std::string& text, long& afterSignal) {
+    const std::string outFile = OutputBase(folder) + ".out";
+    const std::string errFile = OutputBase(folder) + ".err";
+    const int out = OpenOutput(outFile);
+    const int err = OpenOutput(errFile);
+    const pid_t child = StartCli(folder, arguments, out, err, false);
+    close(out);
+    close(err);
+    using Clock = std::chrono::steady_clock;
+    int status = 0;
+    bool found = false;
+    bool ended = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    afterSignal = -1;
+    while (!found && Clock::now() < deadline && !(ended = waitpid(child, &status, WNOHANG) != 0)) {
+        std::ifstream in(errFile);
+        const std::string said((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        found = said.find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended) {
+        return {ExitCodeOf(status), TakeFile(outFile), TakeFile(errFile)};
+    }
+    const auto signalled = Clock::now();
+    kill(child, found ? SIGINT : SIGKILL);
+    waitpid(child, &status, 0);
+    if (found) {
+        afterSignal = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled)
+                .count());
+    }
+    return {ExitCodeOf(status), TakeFile(outFile), TakeFile(errFile)};
+}
+
 std::vector<CliRun> RunClisAtOnce(const TempFolder& folder,
                                   const std::vector<std::vector<std::string>>& argumentLists) {
     std::vector<pid_t> children;

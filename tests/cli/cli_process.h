@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "temp_folder.h"
@@ -27,6 +29,11 @@ CliRun RunCliInterrupted(const TempFolder& folder, const std::vector<std::string
 // there; sends Ctrl-C once a thread waits in that write, then reads the pipe and lets it go on.
 CliRun RunCliStoppedAtMessage(const TempFolder& folder, const std::vector<std::string>& arguments);
 
+// Runs pellam-cli until its standard error holds `text`, then sends Ctrl-C; `afterSignal` is how
+// long the program took to end after that, in milliseconds (-1 when the text never came).
+CliRun RunCliInterruptedAt(const TempFolder& folder, const std::vector<std::string>& arguments,
+                           const std::string& text, long& afterSignal);
+
 // Starts every run at once and waits for all of them.
 std::vector<CliRun> RunClisAtOnce(const TempFolder& folder,
                                   const std::vector<std::vector<std::string>>& argumentLists);
@@ -39,5 +46,24 @@ int RunTool(const TempFolder& folder, const std::string& program,
 std::string UnitLines(const std::string& out);
 
 std::string Bytes(const std::vector<std::uint8_t>& bytes);
+
+// Sets environment variables for the programs the test starts, and takes them back.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> variables)
+        : variables_(std::move(variables)) {
+        for (const auto& [name, value] : variables_) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& variable : variables_) {
+            unsetenv(variable.first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> variables_;
+};
 
 }  // namespace pellam

@@ -3,14 +3,20 @@
 //   FAULT_ALLOCATION=N    a thread other than the main one throws std::bad_alloc at its Nth
 //                         allocation (the first thread to get there)
 //   FAULT_THREAD_START=N  the Nth thread start fails with EAGAIN
-// Each fails once; without the variables nothing changes.
+// Each fails once; without the variables nothing changes. It also keeps a journal on request:
+//   FAULT_JOURNAL=FILE    appends "fsync PATH" and "rename FROM TO" for each such call
+
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -61,4 +67,40 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
         return EAGAIN;
     }
     return create(thread, attributes, start, argument);
+}
+
+namespace {
+
+void journal(const std::string& entry) {
+    const char* name = std::getenv("FAULT_JOURNAL");
+    if (name == nullptr) {
+        return;
+    }
+    const int file = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const std::string line = entry + "\n";
+    if (file >= 0 && write(file, line.data(), line.size()) >= 0) {
+        close(file);
+    }
+}
+
+std::string pathOf(int descriptor) {
+    char path[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    return readlink(link.c_str(), path, sizeof path - 1) > 0 ? path : "?";
+}
+
+}  // namespace
+
+extern "C" int fsync(int descriptor) {
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    journal("fsync " + pathOf(descriptor));
+    return real(descriptor);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    journal(std::string("rename ") + from + " " + to);
+    return real(from, to);
 }

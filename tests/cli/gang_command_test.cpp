@@ -62,25 +62,6 @@ TEST_F(CliBenchTest, TwentyUnitGangProgramsAndReadsEveryUnit) {
     EXPECT_EQ(folder.FileNames().size(), 42u) << "bench, image, and a chip and a file per unit";
 }
 
-// Sets environment variables for the programs the test starts, and takes them back.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> variables)
-        : variables_(std::move(variables)) {
-        for (const auto& [name, value] : variables_) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& variable : variables_) {
-            unsetenv(variable.first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> variables_;
-};
-
 // One unit's thread throws (no memory) or cannot start; it fails alone, in its line, the table
 // and the log, and the other units program their chips.
 TEST_F(CliBenchTest, AUnitWhoseThreadFailsFailsAloneAndTheOthersFinish) {

@@ -94,9 +94,9 @@ TEST_F(CliLanguageTest, EachTextInTheLanguageAsked) {
          {"frobnicate", "x.bin"},
          2,
          {"unknown command frobnicate; the commands are: list, chips, read, write, verify, "
-          "program, status, erase, id, modify, blank, convert\n"},
+          "program, status, erase, id, modify, blank, run, convert\n"},
          {"frobnicate というコマンドはありません。コマンド: list, chips, read, write, verify, "
-          "program, status, erase, id, modify, blank, convert\n"}},
+          "program, status, erase, id, modify, blank, run, convert\n"}},
         {"pair.ini",
          {},
          2,

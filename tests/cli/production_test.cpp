@@ -3,9 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -354,6 +360,279 @@ TEST_F(CliProductionTest, RunsStartedAtOnceNeverShareANumberOrWriteTwoHeaders) {
     EXPECT_EQ(std::set<std::string>(serials.begin(), serials.end()), expected);
     EXPECT_EQ(serials.size(), expected.size()) << "every number once";
     EXPECT_EQ(folder.ReadFile("next.txt"), std::to_string(1000 + 6 * kRounds) + "\n");
+}
+
+// A power cut after the run must not bring the old number back: the new file's bytes, then its
+// name (the folder) reach the disk, in that order.
+TEST_F(CliProductionTest, TheSerialFileIsFlushedBeforeAndAfterItsRename) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer refuses a library preloaded before its own";
+#endif
+    WriteBench(1, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 47)));
+    const std::string journal = folder.Path("") + "../journal-" + std::to_string(getpid());
+    CliRun run;
+    {
+        const ScopedEnvironment preload(
+            {{"LD_PRELOAD", PELLAM_FAULT_PRELOAD}, {"FAULT_JOURNAL", journal}});
+        run = Run({"write", "image.bin", "--serial", "7", "--serial-at", "0", "--serial-file",
+                   "next.txt"});
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(journal);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) {
+        calls.push_back(line);
+    }
+    std::remove(journal.c_str());
+    // The program renames by the names it was given; the journal's flushes name whole paths.
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.starts_with("rename next.txt.") && call.ends_with(".tmp next.txt");
+    });
+    ASSERT_NE(renamed, calls.end()) << testing::PrintToString(calls);
+    const std::string temporary = renamed->substr(7, renamed->find(' ', 7) - 7);
+    const std::string here = std::filesystem::canonical(folder.Path("")).string();
+    EXPECT_NE(std::find(calls.begin(), renamed, "fsync " + here + "/" + temporary), renamed)
+        << "the new file flushed before the rename";
+    EXPECT_NE(std::find(renamed, calls.end(), "fsync " + here), calls.end())
+        << "its folder flushed after it";
+    EXPECT_EQ(folder.ReadFile("next.txt"), "8\n");
+}
+
+// A run that finds the serial file locked (here by the test, as a run stuck with it would) says
+// whose lock it waits for, and Ctrl-C ends the wait at once, taking no number.
+TEST_F(CliProductionTest, AWaitForTheSerialLockIsSaidAndCtrlCEndsIt) {
+    WriteBench(1, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 48)));
+    folder.WriteFile("next.txt", "500\n");
+    const int held = open(folder.Path("next.txt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        long afterSignal = -1;
+        const CliRun run = RunCliInterruptedAt(
+            folder,
+            {"--sim", "bench.ini", "--lang", language, "write", "image.bin", "--serial-at", "0",
+             "--serial-file", "next.txt", "--log", "log.csv"},
+            "next.txt.lock", afterSignal);
+        EXPECT_EQ(run.exitCode, 130) << run.err;
+        EXPECT_GE(afterSignal, 0) << "the wait was said: " << run.err;
+        EXPECT_LT(afterSignal, 1000) << "Ctrl-C ends it at once";
+        EXPECT_THAT(run.err, HasSubstr(language == std::string("en")
+                                           ? "waiting for the lock next.txt.lock, which another "
+                                             "run holds (Ctrl-C stops)\nAborted\n"
+                                           : "next.txt.lock のロックを別の実行が持っています。"));
+        EXPECT_EQ(folder.ReadFile("next.txt"), "500\n");
+        EXPECT_THAT(folder.FileNames(), testing::Not(testing::Contains("u0.bin")));
+        EXPECT_LE(LogRows(folder.ReadFile("log.csv")).size(), 1u)
+            << "no line for a run that never began";
+    }
+    close(held);
+    const CliRun free =
+        Run({"write", "image.bin", "--serial-at", "0", "--serial-file", "next.txt"});
+    EXPECT_EQ(free.exitCode, 0) << free.err;
+    EXPECT_THAT(free.err, testing::Not(HasSubstr("waiting"))) << "no word of a wait not made";
+    EXPECT_EQ(folder.ReadFile("next.txt"), "501\n");
+}
+
+// "pace = real": the bench waits out its modelled time, and Ctrl-C still stops a round at once.
+TEST_F(CliProductionTest, APacedBenchTakesItsModelledTimeAndStopsAtOnce) {
+    folder.WriteFile("fw.bin", Bytes(RandomBytes(0x8000, 63)));
+    folder.WriteFile("bench.ini",
+                     "[timing]\npace = real\n[unit BRASK-20 0]\nname = U0\nchip = 25C020\n"
+                     "[unit BRASK-20 1]\nname = U1\nchip = 25C256\n[unit BRASK-20 2]\n"
+                     "name = U2\nchip = 25C256\n");
+    const auto started = std::chrono::steady_clock::now();
+    folder.WriteFile("small.bin", Bytes(RandomBytes(256, 64)));
+    const CliRun small = Run({"--stats", "program", "-p", "U0", "-c", "25C020", "small.bin"});
+    const double tookMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    ASSERT_EQ(small.exitCode, 0) << small.err;
+    EXPECT_GE(tookMs, WireMilliseconds(small));
+
+    folder.WriteFile("line.pjob", "[job]\nchip = 25C256\nprogrammer = all\nimage = fw.bin\n");
+    long afterSignal = -1;
+    const CliRun stopped = RunCliInterruptedAt(folder, {"--sim", "bench.ini", "run", "line.pjob"},
+                                               "CRC-32 of", afterSignal);
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
+    EXPECT_GE(afterSignal, 0);
+    EXPECT_LT(afterSignal, 2000) << "a 25C256 program takes 4.4 s on the bench: stopped early";
+}
+
+// A bench of `units` units with a 25C020 each: BRASK-20 units U0 to U9 first, then BRASK-10
+// units; the unit at `failing` never gets ready.
+std::string JobBench(int units, int failing) {
+    std::string bench;
+    for (int i = 0; i < units; ++i) {
+        const std::string number = std::to_string(i % 10);
+        bench += i < 10 ? "[unit BRASK-20 " + number + "]\nname = U" + number + "\n"
+                        : "[unit BRASK-10 " + number + "]\n";
+        bench += "chip = 25C020\nimage = u" + std::to_string(i) + ".bin\n";
+        bench += i == failing ? "never_ready = 1\n" : "";
+    }
+    return bench;
+}
+
+std::string LittleEndianAt16(const std::string& chip) {
+    std::uint32_t number = 0;
+    for (int i = 3; i >= 0; --i) {
+        number = number << 8 | static_cast<std::uint8_t>(chip.at(static_cast<std::size_t>(16 + i)));
+    }
+    return std::to_string(number);
+}
+
+TEST_F(CliProductionTest, RunRefusesABadJobOrAChangedImageBeforeAnyChip) {
+    WriteBench(1, "25C020");
+    folder.WriteFile("fw.bin", Bytes(RandomBytes(256, 60)));
+    struct Case {
+        std::string job;  // "" for no job file at all
+        int exitCode;
+        std::string said;
+    };
+    const std::string head = "[job]\nchip = 25C020\n";
+    const Case cases[] = {
+        {"", 4, "cannot read the job file job.pjob"},
+        {head + "image = fw.bin\nspeed = 5\n", 2, "job.pjob, line 4: unknown key speed"},
+        {head + "image = fw.bin\nserial = ten\n", 2, "job.pjob, line 4: --serial and"},
+        {"[job]\nimage = fw.bin\n", 2, "job.pjob: chip is missing"},
+        {head + "image = gone.bin\n", 4, "gone.bin"},
+        {head + "image = fw.bin\nimage-crc32 = 0BADF00D\n", 4,
+         "the image changed since the job was saved: the CRC-32 of fw.bin is "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        std::remove(folder.Path("job.pjob").c_str());
+        if (!c.job.empty()) {
+            folder.WriteFile("job.pjob", c.job);
+        }
+        const CliRun run = RunCli(folder, {"--sim", "bench.ini", "run", "job.pjob"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.said));
+        EXPECT_THAT(folder.FileNames(), testing::Not(testing::Contains("u0.bin")));
+    }
+    // The CRC-32 a job without one found is the one that lets it run.
+    folder.WriteFile("job.pjob", head + "image = fw.bin\n");
+    const CliRun found = RunCli(folder, {"--sim", "bench.ini", "run", "job.pjob"});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    std::smatch crc;
+    ASSERT_TRUE(std::regex_search(found.err, crc, std::regex("CRC-32 of fw.bin: ([0-9A-F]{8})")));
+    folder.WriteFile("job.pjob", head + "image = fw.bin\nimage-crc32 = " + crc[1].str() + "\n");
+    const CliRun same = Run({"run", "job.pjob"});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(folder.ReadFile("u0.bin"), folder.ReadFile("fw.bin"));
+}
+
+// Rounds of 3 and of 20 units from a job in a folder of its own, one unit never ready: with
+// discard its numbers are gaps, with reuse the next unit gets them; never one number twice.
+TEST_F(CliProductionTest, RunRoundsKeepEveryNumberOnceWithDiscardAndReuse) {
+    folder.WriteFile("fw.bin", Bytes(RandomBytes(256, 61)));
+    for (const int units : {3, 20}) {
+        for (const char* onFailure : {"discard", "reuse"}) {
+            SCOPED_TRACE(std::to_string(units) + " " + onFailure);
+            folder.WriteFile("bench.ini", JobBench(units, 1));
+            for (const std::string& name : folder.FileNames()) {
+                if (name.starts_with("u") || name.starts_with("line")) {
+                    std::remove(folder.Path(name).c_str());
+                }
+            }
+            std::filesystem::remove_all(folder.Path("line"));
+            std::filesystem::create_directory(folder.Path("line"));
+            folder.WriteFile("line/a.pjob", std::string("[job]\nchip = 25C020\nprogrammer = all\n"
+                                                        "image = ../fw.bin\nserial = 100\n"
+                                                        "serial-at = 10\nserial-file = next.txt\n"
+                                                        "log = production.csv\n"
+                                                        "serial-on-failure = ") +
+                                                onFailure + "\n");
+            std::set<std::string> onChips;
+            for (int round = 0; round < 2; ++round) {
+                const CliRun run = Run({"run", "line/a.pjob"});
+                EXPECT_EQ(run.exitCode, 5) << run.err;
+                for (int i = 0; i < units; ++i) {
+                    if (i != 1) {
+                        EXPECT_TRUE(onChips
+                                        .insert(LittleEndianAt16(
+                                            folder.ReadFile("u" + std::to_string(i) + ".bin")))
+                                        .second)
+                            << "unit " << i << " round " << round;
+                    }
+                }
+            }
+            const bool reuse = onFailure == std::string("reuse");
+            // Discard: 2 * units numbers taken, U1's two are gaps. Reuse: U1's first goes to the
+            // second round's first unit, so one number fewer is taken and one waits.
+            const int taken = 2 * units - (reuse ? 1 : 0);
+            EXPECT_EQ(folder.ReadFile("line/next.txt"), std::to_string(100 + taken) + "\n");
+            EXPECT_EQ(onChips.size(), static_cast<std::size_t>(2 * (units - 1)));
+            const auto rows = LogRows(folder.ReadFile("line/production.csv"));
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(1 + 2 * units));
+            EXPECT_EQ(rows[0].at(13), "job");
+            EXPECT_EQ(rows[0].at(14), "station");
+            std::set<std::string> passed;
+            std::vector<std::string> failed;  // U1's numbers, round by round
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].at(5), "run");
+                EXPECT_EQ(rows[i].at(13), "a.pjob");
+                EXPECT_FALSE(rows[i].at(14).empty());
+                if (rows[i].at(9) == "ok") {
+                    passed.insert(rows[i].at(kSerialColumn));
+                } else {
+                    EXPECT_EQ(rows[i].at(1), "U1");
+                    failed.push_back(rows[i].at(kSerialColumn));
+                }
+            }
+            EXPECT_EQ(passed, onChips) << "the log says which number each unit got";
+            ASSERT_EQ(failed.size(), 2u);
+            EXPECT_EQ(onChips.contains(failed[0]), reuse) << "U1's first number went on";
+            EXPECT_FALSE(onChips.contains(failed[1]));
+            EXPECT_EQ(folder.ReadFile("line/next.txt.reuse"), reuse ? failed[1] + "\n" : "");
+        }
+    }
+}
+
+// Two job runs started at once on one serial file, each gang with a unit that gives its number
+// back: every number on a chip once, every line in the shared log once.
+TEST_F(CliProductionTest, TwoRunsAtOnceOnOneSerialFileGiveEveryNumberOnce) {
+    folder.WriteFile("fw.bin", Bytes(RandomBytes(256, 62)));
+    for (const char* bench : {"a", "b"}) {
+        std::string text;
+        for (int i = 0; i < 3; ++i) {
+            text += "[unit BRASK-20 " + std::to_string(i) + "]\nname = " + bench +
+                    std::to_string(i) + "\nchip = 25C020\nimage = " + bench + std::to_string(i) +
+                    ".bin\n" + (i == 2 ? "never_ready = 1\n" : "");
+        }
+        folder.WriteFile(std::string("bench-") + bench + ".ini", text);
+    }
+    folder.WriteFile("a.pjob",
+                     "[job]\nchip = 25C020\nprogrammer = all\nimage = fw.bin\nserial = 1000\n"
+                     "serial-at = 10\nserial-file = next.txt\nserial-on-failure = reuse\n"
+                     "log = log.csv\n");
+    constexpr int kRounds = 20;
+    std::multiset<std::string> onChips;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::vector<std::string>> runs;
+        for (const char* bench : {"bench-a.ini", "bench-b.ini"}) {
+            runs.push_back({"--sim", bench, "-q", "run", "a.pjob"});
+        }
+        for (const CliRun& run : RunClisAtOnce(folder, runs)) {
+            ASSERT_EQ(run.exitCode, 5) << "round " << round << "\n" << run.err;
+        }
+        for (const char* chip : {"a0.bin", "a1.bin", "b0.bin", "b1.bin"}) {
+            onChips.insert(LittleEndianAt16(folder.ReadFile(chip)));
+        }
+    }
+    EXPECT_EQ(std::set<std::string>(onChips.begin(), onChips.end()).size(), onChips.size())
+        << "every number once";
+    const auto rows = LogRows(folder.ReadFile("log.csv"));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(1 + 6 * kRounds));
+    std::multiset<std::string> logged;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), rows[0].size()) << "line " << i;
+        if (rows[i].at(9) == "ok") {
+            logged.insert(rows[i].at(kSerialColumn));
+        }
+    }
+    EXPECT_EQ(logged, onChips);
 }
 
 TEST_F(CliProductionTest, AnAllDigitProgrammerIsAnIndexAndSharedNamesGetTheirOwnLabels) {

@@ -1,6 +1,8 @@
-// The exit codes of pellam-cli, for scripts and production lines. When several units run at once
-// the highest code of them is the program's.
+// The exit codes of pellam-cli and the results of a production round's units, for scripts and
+// production lines. When several units run at once the highest code of them is the round's.
 #pragma once
+
+#include <string>
 
 #include "chips/device_commands.h"
 
@@ -14,6 +16,12 @@ enum ExitCode {
     kExitFileError = 4,      // an image or bench file could not be read or written
     kExitChipFailed = 5,     // short read or write, chip never ready
     kExitInterrupted = 130,  // Ctrl-C
+};
+
+// A failure with the code it ends the command in, and the reason in words.
+struct CodedError {
+    ExitCode code;
+    std::string reason;
 };
 
 inline ExitCode ExitCodeFor(CommandOutcome outcome) {

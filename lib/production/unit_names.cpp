@@ -1,9 +1,9 @@
-#include "unit_names.h"
+#include "production/unit_names.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli_texts.h"
+#include "link/programmer_model.h"
 
 namespace pellam {
 namespace {
@@ -40,6 +40,11 @@ std::string EscapedName(std::string_view name) {
     return escaped;
 }
 
+std::string ModelName(const DeviceList& programmers, int index) {
+    const ProgrammerModel* model = programmers.ModelAt(index);
+    return model ? std::string(model->name()) : std::string();
+}
+
 std::vector<std::string> UnitLabels(const DeviceList& programmers) {
     const std::vector<std::string> names = EscapedNames(programmers);
     std::vector<std::string> labels;
@@ -50,8 +55,9 @@ std::vector<std::string> UnitLabels(const DeviceList& programmers) {
     return labels;
 }
 
-Result<std::vector<int>, UnitChoiceError> ChooseUnits(const std::string& programmer,
-                                                      const DeviceList& programmers) {
+Result<std::vector<int>, CodedError> ChooseUnits(const std::string& programmer,
+                                                 const DeviceList& programmers,
+                                                 const MessageTexts& texts) {
     const int count = programmers.count();
     if (programmer == "all") {
         std::vector<int> units;
@@ -66,7 +72,7 @@ Result<std::vector<int>, UnitChoiceError> ChooseUnits(const std::string& program
             return std::vector{std::stoi(programmer)};
         }
         return Failure{
-            UnitChoiceError{kExitNoProgrammer, Say(TextId::ProgrammerNotAttached, {programmer})}};
+            CodedError{kExitNoProgrammer, texts.text(TextId::ProgrammerNotAttached, {programmer})}};
     }
     const std::string name =
         programmer.starts_with(kNamePrefix) ? programmer.substr(kNamePrefix.size()) : programmer;
@@ -83,15 +89,16 @@ Result<std::vector<int>, UnitChoiceError> ChooseUnits(const std::string& program
     }
     if (found.empty()) {
         return Failure{
-            UnitChoiceError{kExitNoProgrammer, Say(TextId::ProgrammerNotAttached, {name})}};
+            CodedError{kExitNoProgrammer, texts.text(TextId::ProgrammerNotAttached, {name})}};
     }
-    return Failure{UnitChoiceError{
-        kExitUsage, Say(TextId::ProgrammersShareName, {std::to_string(found.size()), name})}};
+    return Failure{CodedError{kExitUsage, texts.text(TextId::ProgrammersShareName,
+                                                     {std::to_string(found.size()), name})}};
 }
 
 std::string SelectorFor(int index, const DeviceList& programmers) {
     const std::string name = EscapedNames(programmers)[static_cast<std::size_t>(index)];
-    if (const auto units = ChooseUnits(name, programmers); units && *units == std::vector{index}) {
+    if (const auto units = ChooseUnits(name, programmers, MessageTexts(false));
+        units && *units == std::vector{index}) {
         return name;
     }
     return std::to_string(index);

@@ -1,4 +1,4 @@
-#include "hex_argument.h"
+#include "production/hex_argument.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "ui/messages.h"
 
 namespace pellam {
+
+// This computer's name, as the log's station column gives it.
+std::string StationName();
 
 struct LogLine {
     std::string unit;
@@ -24,6 +28,8 @@ struct LogLine {
     int exitCode = 0;
     std::optional<int> pagesWritten;
     std::optional<double> wireMilliseconds;  // modelled on the simulated bench only
+    std::string job;                         // the job file's name; empty outside a job
+    std::string station = StationName();     // the computer's name
 };
 
 // A CSV field, quoted when it holds a comma, a quote or a line break.
@@ -41,13 +47,13 @@ public:
     ProductionLog& operator=(const ProductionLog&) = delete;
 
     // Opens the file for appending and writes the header when it is new.
-    Result<void> Open(const std::string& path);
+    Result<void> Open(const std::string& path, const MessageTexts& texts);
     bool IsOpen() const { return descriptor_ >= 0; }
     // One write of one line; a failure when it did not all reach the file.
-    Result<void> Append(const LogLine& line);
+    Result<void> Append(const LogLine& line, const MessageTexts& texts);
 
 private:
-    Result<void> WriteWhole(const std::string& text);
+    Result<void> WriteWhole(const std::string& text, const MessageTexts& texts);
 
     std::string path_;
     int descriptor_ = -1;

@@ -1,15 +1,15 @@
-#include "file_lock.h"
+#include "production/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/result.h"
-
-#include "cli_texts.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -56,6 +56,48 @@ bool LockDescriptor(int descriptor) {
 #endif
 }
 
+// One try without waiting: true when locked; false with errno EWOULDBLOCK while another holds it.
+bool TryLockDescriptor(int descriptor) {
+#ifdef _WIN32
+    OVERLAPPED where = LockedByte();
+    if (LockFileEx(HandleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                   0, &where)) {
+        return true;
+    }
+    errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+    return false;
+#else
+    int result;
+    do {
+        result = flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+// Polled rather than blocking, so that Ctrl-C ends the wait on every system.
+bool WaitForLock(int descriptor, const std::atomic<bool>& cancel,
+                 const std::function<void()>& waiting) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point announce = Clock::now() + std::chrono::seconds(1);
+    bool announced = false;
+    while (!TryLockDescriptor(descriptor)) {
+        if (errno != EWOULDBLOCK) {
+            return false;
+        }
+        if (cancel) {
+            errno = EINTR;
+            return false;
+        }
+        if (!announced && Clock::now() >= announce) {
+            announced = true;
+            waiting();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 void UnlockDescriptor(int descriptor) {
 #ifdef _WIN32
     OVERLAPPED where = LockedByte();
@@ -92,19 +134,22 @@ bool FileLock::Lock(int descriptor) {
     return true;
 }
 
-Result<void> FileLock::LockPath(const std::string& path) {
+Result<void> FileLock::LockPath(const std::string& path, const MessageTexts& texts,
+                                const std::atomic<bool>& cancel,
+                                const std::function<void()>& waiting) {
     const int descriptor = open(path.c_str(), kLockFileFlags, 0644);
     struct stat status {};
     const bool locked = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
-                        S_ISREG(status.st_mode) && LockDescriptor(descriptor);
+                        S_ISREG(status.st_mode) && WaitForLock(descriptor, cancel, waiting);
     if (!locked) {
         const int reason = errno;
         if (descriptor >= 0) {
             close(descriptor);
         }
-        return Fail(Say(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
-                                                       ? Say(TextId::LockNotRegularFile)
-                                                       : SystemError(reason).reason}));
+        return Fail(
+            texts.text(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
+                                                      ? texts.text(TextId::LockNotRegularFile)
+                                                      : SystemError(reason).reason}));
     }
     descriptor_ = descriptor;
     ownsDescriptor_ = true;

@@ -1,0 +1,232 @@
+// A production round driven through the core as a window would drive it: per-unit events from the
+// units' threads, a cancel, counts, the serial file and the log, over the simulated bench.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "catalogue/catalogue.h"
+#include "production/production_round.h"
+#include "production/unit_names.h"
+#include "sim/simulated_bench.h"
+#include "temp_folder.h"
+
+namespace pellam {
+namespace {
+
+// Says nothing: the round reports what matters through the host.
+class SilentInterface final : public UserInterface {
+public:
+    void ShowMessage(const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void ProgressCaption(const std::string&) override {}
+    void ProgressBegin(int, int) override {}
+    void ProgressStep(int) override {}
+    void ProgressEnd() override {}
+    bool ConfirmMismatch(int, int, int) override { return true; }
+    void DisableDeviceCommands() override {}
+    void EnableDeviceCommands() override {}
+    void RefreshView() override {}
+};
+
+// Keeps what the round reported, as a view would, and where it came from.
+class RecordingHost final : public RoundHost {
+public:
+    explicit RecordingHost(sim::SimulatedBench& bench) : bench_(bench) {}
+
+    ProgrammerDriver& driver() override { return bench_; }
+    Clock& clock() override { return bench_.clock(); }
+    std::unique_ptr<UserInterface> InterfaceFor(const RoundUnit&) override {
+        return std::make_unique<SilentInterface>();
+    }
+    void Say(const RoundUnit& unit, UnitChannel, const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        said[unit.name].push_back(text);
+    }
+    void UnitStarted(const RoundUnit& unit) override {
+        std::lock_guard lock(mutex_);
+        threads.insert(std::this_thread::get_id());
+        started.insert(unit.name);
+    }
+    void UnitProgress(const RoundUnit& unit, int percent) override {
+        {
+            std::lock_guard lock(mutex_);
+            highest[unit.name] = std::max(highest[unit.name], percent);
+        }
+        if (cancelAt && unit.name == cancelAt->first && percent >= cancelAt->second) {
+            cancel = true;  // as Stop in the window, from whatever thread reports it
+        }
+    }
+    void UnitEnded(const RoundUnit& unit, const UnitReport& report) override {
+        std::lock_guard lock(mutex_);
+        ended[unit.name] = report.code;
+    }
+
+    std::atomic<bool> cancel = false;
+    std::optional<std::pair<std::string, int>> cancelAt;
+    std::set<std::thread::id> threads;
+    std::set<std::string> started;
+    std::map<std::string, int> highest;
+    std::map<std::string, ExitCode> ended;
+    std::map<std::string, std::vector<std::string>> said;
+
+private:
+    sim::SimulatedBench& bench_;
+    std::mutex mutex_;
+};
+
+class ProductionRoundTest : public testing::Test {
+protected:
+    // `count` units with a 25C020 and an image file each; unit `failing` never gets ready.
+    std::unique_ptr<sim::SimulatedBench> Bench(int count, int failing) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "[unit BRASK-" + std::string(i < 10 ? "20 " : "10 ") + std::to_string(i % 10) +
+                    "]\n" + (i < 10 ? "name = U" + std::to_string(i) + "\n" : "") +
+                    "chip = 25C020\nimage = " + folder.Path("u" + std::to_string(i) + ".bin") +
+                    "\n" + (i == failing ? "never_ready = 1\n" : "");
+        }
+        folder.WriteFile("bench.ini", text);
+        std::string error;
+        auto bench = sim::SimulatedBench::Load(folder.Path("bench.ini"), error);
+        EXPECT_TRUE(bench) << error;
+        return bench;
+    }
+
+    RoundSettings Settings(SerialOnFailure onFailure) {
+        RoundSettings settings;
+        settings.command = RoundCommand::Program;
+        settings.commandName = "run";
+        settings.chipRow = FindChipRow("25C020");
+        settings.image.fill(0xFF);
+        const auto bytes = RandomBytes(256, 51);
+        std::copy(bytes.begin(), bytes.end(), settings.image.begin());
+        settings.serial = SerialPlan{{SerialFormat::Kind::LittleEndian, 4}, 0x10, 500, 1, true};
+        settings.serialFile = folder.Path("next.txt");
+        settings.serialOnFailure = onFailure;
+        settings.logFile = folder.Path("log.csv");
+        settings.jobName = "line.pjob";
+        return settings;
+    }
+
+    // Prepares and runs one round over every unit, then logs and settles them in unit order.
+    std::vector<UnitReport> Round(RecordingHost& host, ProductionRound& round,
+                                  const DeviceList& programmers) {
+        const int count = programmers.count();
+        const auto prepared = round.Prepare(count, host.cancel, [](const std::string&) {});
+        EXPECT_TRUE(prepared.ok()) << prepared.error().reason;
+        std::vector<RoundUnit> units;
+        const std::vector<std::string> labels = UnitLabels(programmers);
+        for (int i = 0; i < count; ++i) {
+            units.push_back({i, labels[static_cast<std::size_t>(i)],
+                             labels[static_cast<std::size_t>(i)], std::to_string(i), "",
+                             round.SerialAt(static_cast<std::size_t>(i))});
+        }
+        std::vector<UnitReport> reports = round.Run(programmers, units, host.cancel);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            round.Log(programmers, units[i], reports[i]);
+            round.Settle(units[i], reports[i]);
+        }
+        return reports;
+    }
+
+    // The number on the chip of the unit named U<n> (u<n>.bin) or BRASK-10-<n> (u<10+n>.bin).
+    std::uint32_t SerialOnChip(const std::string& name) {
+        const int unit = name.starts_with("U") ? std::stoi(name.substr(1))
+                                               : 10 + std::stoi(name.substr(name.rfind('-') + 1));
+        const std::string chip = folder.ReadFile("u" + std::to_string(unit) + ".bin");
+        std::uint32_t number = 0;
+        for (int i = 3; i >= 0; --i) {
+            number = number << 8 | static_cast<std::uint8_t>(chip.at(0x10 + i));
+        }
+        return number;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(ProductionRoundTest, TwentyUnitsReportFromTheirThreadsAndAFailedNumberIsReused) {
+    auto bench = Bench(20, 7);
+    RecordingHost host(*bench);
+    DeviceList programmers;
+    programmers.Enumerate(*bench);
+    ASSERT_EQ(programmers.count(), 20);
+    const RoundSettings settings = Settings(SerialOnFailure::Reuse);
+    const std::vector<std::string> names = UnitLabels(programmers);
+    const auto failing =
+        static_cast<int>(std::find(names.begin(), names.end(), "U7") - names.begin());
+    std::set<std::uint32_t> passed;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ProductionRound production(host, settings);
+        const std::vector<UnitReport> reports = Round(host, production, programmers);
+        EXPECT_EQ(production.counts().passed, 19);
+        EXPECT_EQ(production.counts().failed, 1);
+        for (int i = 0; i < 20; ++i) {
+            const std::string& name = names[static_cast<std::size_t>(i)];
+            EXPECT_EQ(reports[static_cast<std::size_t>(i)].code, i == failing ? kExitChipFailed : 0)
+                << name;
+            EXPECT_EQ(host.ended.at(name), reports[static_cast<std::size_t>(i)].code);
+            if (i != failing) {
+                EXPECT_EQ(host.highest.at(name), 100) << name;
+                EXPECT_TRUE(passed.insert(SerialOnChip(name)).second) << "number given twice";
+            }
+        }
+        EXPECT_THAT(host.said.at("U7"),
+                    testing::Contains(testing::HasSubstr("is kept for the next unit")));
+    }
+    EXPECT_EQ(host.started.size(), 20u);
+    EXPECT_GT(host.threads.size(), 1u) << "the units report from their own threads";
+    // The first round gives 500 to 519 in unit order; U7's number goes to the first unit of the
+    // second round, whose others take 520 on; U7's second number waits for the next round.
+    const std::uint32_t waiting = 519 + static_cast<std::uint32_t>(failing);
+    std::set<std::uint32_t> expected;
+    for (std::uint32_t number = 500; number <= 538; ++number) {
+        if (number != waiting) {
+            expected.insert(number);
+        }
+    }
+    EXPECT_EQ(passed, expected);
+    EXPECT_EQ(folder.ReadFile("next.txt"), "539\n");
+    EXPECT_EQ(folder.ReadFile("next.txt.reuse"), std::to_string(waiting) + "\n");
+    std::istringstream log(folder.ReadFile("log.csv"));
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line,
+              "time,unit,model,index,chip,command,image,image_crc32,serial,result,exit_code,"
+              "pages_written,wire_ms,job,station");
+    int lines = 0;
+    while (std::getline(log, line)) {
+        ++lines;
+        EXPECT_THAT(line, testing::HasSubstr(",run,"));
+        EXPECT_THAT(line, testing::HasSubstr(",line.pjob," + StationName()));
+    }
+    EXPECT_EQ(lines, 40);
+}
+
+TEST_F(ProductionRoundTest, StopCancelsEveryUnitAtItsNextStepAndTheCountsSaySo) {
+    auto bench = Bench(3, -1);
+    RecordingHost host(*bench);
+    host.cancelAt = std::pair<std::string, int>("U1", 30);
+    DeviceList programmers;
+    programmers.Enumerate(*bench);
+    ProductionRound round(host, Settings(SerialOnFailure::Discard));
+    const std::vector<UnitReport> reports = Round(host, round, programmers);
+    EXPECT_EQ(reports[1].code, kExitInterrupted);
+    EXPECT_LT(host.highest.at("U1"), 100);
+    for (const UnitReport& report : reports) {
+        EXPECT_TRUE(report.code == kExitSuccess || report.code == kExitInterrupted) << report.code;
+    }
+    EXPECT_EQ(round.counts().passed + round.counts().failed, 3);
+    EXPECT_GE(round.counts().failed, 1);
+    EXPECT_EQ(folder.ReadFile("next.txt"), "503\n") << "a discarded number is not given back";
+    EXPECT_THAT(host.said.at("U1"), testing::Contains("serial number 501 is left unused"));
+}
+
+}  // namespace
+}  // namespace pellam
