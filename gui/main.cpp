@@ -22,7 +22,7 @@ namespace {
 // Printed without starting Qt, so it needs no display (the man page is made from it at build
 // time). "-h" keeps opening the About box.
 constexpr const char* kUsage =
-    "Usage: pellam [--sim FILE] [--trace FILE] [--lang ja|en] [-h] [IMAGE]\n"
+    "Usage: pellam [--sim FILE] [--trace FILE] [--job FILE] [--lang ja|en] [-h] [IMAGE]\n"
     "\n"
     "Pellam USB: a desktop programmer for small serial EEPROMs on TOLV BRASK-10 and BRASK-20\n"
     "units. Without the maker's driver it runs on a simulated bench.\n"
@@ -31,6 +31,7 @@ constexpr const char* kUsage =
     "  IMAGE         chip image loaded at start, in the format its extension names\n"
     "  --sim FILE    run on the simulated bench described in FILE\n"
     "  --trace FILE  record every driver call in FILE\n"
+    "  --job FILE    open the production job FILE (.pjob) in the production view\n"
     "  --lang ja|en  the window's language for this run; without it the Language= line of\n"
     "                pellam.ini, else Japanese on a Japanese system and English elsewhere\n"
     "  -h, -?        open the About box\n"

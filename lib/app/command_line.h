@@ -23,13 +23,14 @@ struct CommandLine {
     std::string fileName;              // the last file named; empty when none
     std::string benchFile;             // --sim FILE
     std::string traceFile;             // --trace FILE
+    std::string jobFile;               // --job FILE: opened in the production view
     std::optional<Language> language;  // --lang ja|en
     std::vector<std::string> errors;   // options that lack their value or have a wrong one
 };
 
 // `arguments` are those after the program's name. An option whose second character is "h" or
 // "?" (either case) asks for help; other options are ignored; an empty argument is skipped.
-// "--sim", "--trace" and "--lang" take the next argument (or "=VALUE") as their value, which is
+// "--sim", "--trace", "--job" and "--lang" take the next argument (or "=VALUE") as their value, which is
 // then neither an option nor a file.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

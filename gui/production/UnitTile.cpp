@@ -1,0 +1,110 @@
+#include "production/UnitTile.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pellam {
+namespace {
+
+struct Look {
+    const char* background;
+    const char* text;
+};
+
+Look LookOf(UnitTile::State state) {
+    switch (state) {
+        case UnitTile::State::Waiting:
+            return {"#d8d8d8", "#000000"};
+        case UnitTile::State::Working:
+            return {"#9cc4ff", "#000000"};
+        case UnitTile::State::Passed:
+            return {"#6fcf6f", "#000000"};
+        case UnitTile::State::Failed:
+            return {"#ff6b6b", "#000000"};
+        case UnitTile::State::NotAttached:
+            return {"#505050", "#ffffff"};
+    }
+    return {"#d8d8d8", "#000000"};
+}
+
+QLabel* Line(QWidget* parent, bool bold) {
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(0);
+    return label;
+}
+
+}  // namespace
+
+UnitTile::UnitTile(const QString& name, QWidget* parent) : QFrame(parent), name_(name) {
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(0);
+    nameLabel_ = Line(this, false);
+    stateLabel_ = Line(this, true);
+    serialLabel_ = Line(this, false);
+    reasonLabel_ = Line(this, false);
+    for (QLabel* label : {nameLabel_, stateLabel_, serialLabel_, reasonLabel_}) {
+        layout->addWidget(label);
+    }
+    nameLabel_->setText(name);
+    nameLabel_->setToolTip(name);
+    restyle();
+}
+
+QString UnitTile::stateWord() const {
+    switch (state_) {
+        case State::Waiting:
+            return tr("待機");
+        case State::Working:
+            return tr("書込み中 %1%").arg(percent_);
+        case State::Passed:
+            return tr("合格");
+        case State::Failed:
+            return tr("不合格");
+        case State::NotAttached:
+            return tr("未接続");
+    }
+    return {};
+}
+
+QString UnitTile::reason() const {
+    return reasonLabel_->toolTip();
+}
+
+QString UnitTile::serialText() const {
+    return serialLabel_->text();
+}
+
+void UnitTile::setState(State state, const QString& reason) {
+    state_ = state;
+    percent_ = 0;
+    reasonLabel_->setToolTip(reason);
+    reasonLabel_->setText(
+        reason.isEmpty() ? QString()
+                         : fontMetrics().elidedText(reason, Qt::ElideRight, width() - 6));
+    restyle();
+}
+
+void UnitTile::setProgress(int percent) {
+    percent_ = percent;
+    restyle();
+}
+
+void UnitTile::setSerial(qint64 serial) {
+    serialLabel_->setText(serial < 0 ? QString() : tr("No. %1").arg(serial));
+}
+
+void UnitTile::restyle() {
+    const Look look = LookOf(state_);
+    setStyleSheet(QStringLiteral("pellam--UnitTile { background: %1; } QLabel { color: %2; }")
+                      .arg(QLatin1String(look.background), QLatin1String(look.text)));
+    stateLabel_->setText(stateWord());
+}
+
+}  // namespace pellam
