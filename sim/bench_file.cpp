@@ -190,6 +190,14 @@ private:
         if (key == "byte_time_us") {
             return Number(key, value, 0, kMaxMicroseconds, timing.byteTimeUs);
         }
+        if (key == "pace") {
+            const std::string pace = Lower(Trim(value));
+            if (pace != "real" && pace != "virtual") {
+                return Fail("pace must be real or virtual");
+            }
+            timing.realPace = pace == "real";
+            return true;
+        }
         std::int64_t* cycle = key == "write_cycle_ms"    ? &timing.chip.writeCycleUs
                               : key == "sector_erase_ms" ? &timing.chip.sectorEraseUs
                               : key == "chip_erase_ms"   ? &timing.chip.chipEraseUs

@@ -17,7 +17,9 @@ constexpr std::int64_t kShortestCallUs = 1;
 
 }  // namespace
 
-SimulatedBench::SimulatedBench(const BenchTiming& timing) : timing_(timing) {}
+SimulatedBench::SimulatedBench(const BenchTiming& timing) : timing_(timing) {
+    clock_.SetPaced(timing.realPace);
+}
 
 SimulatedBench::~SimulatedBench() {
     saveFailureHandler_ = nullptr;  // whoever set it may be gone by now

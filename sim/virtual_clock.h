@@ -28,10 +28,16 @@ public:
     void SleepMilliseconds(int milliseconds) override;
 
     std::int64_t NowMicroseconds() const { return microseconds_.load(); }
+    // Moves the timeline on; when paced, returns only once as much real time has gone by.
     void Advance(std::int64_t microseconds);
+    void SetPaced(bool paced) { paced_ = paced; }
 
 private:
     std::atomic<std::int64_t> microseconds_{0};
+    std::atomic<bool> paced_{false};
+    // Real time (steady clock, nanoseconds) at which the timeline stood at zero; it moves when
+    // the timeline has been idle, so an idle bench does not make the next command hurry.
+    std::atomic<std::int64_t> realZero_{0};
 };
 
 class BenchClock final : public Clock {
@@ -52,6 +58,8 @@ public:
     const VirtualClock& Timeline(std::size_t slot) const { return slots_.at(slot); }
     // The modelled time of everything done on the bench so far, as if all units ran at once.
     std::int64_t LongestMicroseconds() const;
+    // Every timeline waits out its modelled time from now on.
+    void SetPaced(bool paced);
 
 private:
     const std::uint64_t serial_;  // tells this bench from any other one, even at one address

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -432,6 +433,31 @@ TEST_F(CliProductionTest, AWaitForTheSerialLockIsSaidAndCtrlCEndsIt) {
     EXPECT_EQ(free.exitCode, 0) << free.err;
     EXPECT_THAT(free.err, testing::Not(HasSubstr("waiting"))) << "no word of a wait not made";
     EXPECT_EQ(folder.ReadFile("next.txt"), "501\n");
+}
+
+// "pace = real": the bench waits out its modelled time, and Ctrl-C still stops a round at once.
+TEST_F(CliProductionTest, APacedBenchTakesItsModelledTimeAndStopsAtOnce) {
+    folder.WriteFile("fw.bin", Bytes(RandomBytes(0x8000, 63)));
+    folder.WriteFile("bench.ini",
+                     "[timing]\npace = real\n[unit BRASK-20 0]\nname = U0\nchip = 25C020\n"
+                     "[unit BRASK-20 1]\nname = U1\nchip = 25C256\n[unit BRASK-20 2]\n"
+                     "name = U2\nchip = 25C256\n");
+    const auto started = std::chrono::steady_clock::now();
+    folder.WriteFile("small.bin", Bytes(RandomBytes(256, 64)));
+    const CliRun small = Run({"--stats", "program", "-p", "U0", "-c", "25C020", "small.bin"});
+    const double tookMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    ASSERT_EQ(small.exitCode, 0) << small.err;
+    EXPECT_GE(tookMs, WireMilliseconds(small));
+
+    folder.WriteFile("line.pjob", "[job]\nchip = 25C256\nprogrammer = all\nimage = fw.bin\n");
+    long afterSignal = -1;
+    const CliRun stopped = RunCliInterruptedAt(folder, {"--sim", "bench.ini", "run", "line.pjob"},
+                                               "CRC-32 of", afterSignal);
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
+    EXPECT_GE(afterSignal, 0);
+    EXPECT_LT(afterSignal, 2000) << "a 25C256 program takes 4.4 s on the bench: stopped early";
 }
 
 // A bench of `units` units with a 25C020 each: BRASK-20 units U0 to U9 first, then BRASK-10

@@ -140,6 +140,7 @@ TEST_F(BenchFileTest, BadFilesAreRefusedWithTheLine) {
     const Case cases[] = {
         {"[timing]\nwrite_cycle_ms = fast\n", "line 2: write_cycle_ms must be a number"},
         {"[timing]\nbyte_time_us = -1\n", "line 2: byte_time_us must be a number from 0"},
+        {"[timing]\npace = fast\n", "line 2: pace must be real or virtual"},
         {"chip = 25C020\n", "line 1: 'chip' comes before any"},
         {"[unit BRASK-30 0]\n", "line 1: unknown programmer model 'BRASK-30'"},
         {"[unit BRASK-10 10]\n", "line 1: the device number must be 0 to 9"},
