@@ -61,9 +61,13 @@ void TMainForm::openJob(const std::string& path) {
     toolBarShown_ = ToolBar->isVisible();
     ToolBar->hide();  // room for the tiles
     normalView_ = takeCentralWidget();
+    normalView_->hide();
+    normalView_->setParent(this);  // still the window's, and no window of its own
     jobView_ = new ProductionView(std::move(opened).value(), driver_, clock_, this);
     connect(jobView_, &ProductionView::closeRequested, this, &TMainForm::closeJob);
     setCentralWidget(jobView_);
+    jobView_->show();  // now, not once the layout gets to it, so that it takes the focus
+    jobView_->setFocus();
 }
 
 void TMainForm::closeJob() {
@@ -72,6 +76,7 @@ void TMainForm::closeJob() {
     }
     jobView_ = nullptr;
     setCentralWidget(normalView_);  // deletes the production view
+    normalView_->show();
     normalView_ = nullptr;
     ToolBar->setVisible(toolBarShown_);
     for (const auto& [object, enabled] : lockedByJob_) {
@@ -110,7 +115,8 @@ void TMainForm::mnSaveJobClick() {
         job.programmer = "all";  // no job opened yet: every attached unit
     }
     settings.apply(job, Utf8Name(Utf8Path(path).parent_path()));
-    job.chip = std::string(ChipAt(ChipRow()).name);
+    const std::string_view chip = ChipAt(ChipRow()).name;
+    job.chip = std::string(chip.substr(0, chip.find('(')));  // as the command line names it
     job.voltage.reset();
     if (VoltageRow() >= 0) {
         job.voltage = std::string(kSupplyVoltages[static_cast<std::size_t>(VoltageRow())].volts);

@@ -57,6 +57,7 @@ ProductionView::ProductionView(OpenedJob job, ProgrammerDriver& driver, Clock& c
       driver_(driver),
       host_(new WindowRoundHost(driver, clock, job_.settings.texts, this)) {
     setObjectName("ProductionView");
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
