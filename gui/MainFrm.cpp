@@ -92,7 +92,8 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
     createDialogs();
     recordImageChanges();
     if (const std::string job = ParseCommandLine(setup_.arguments).jobFile; !job.empty()) {
-        QMetaObject::invokeMethod(this, [this, job] { openJob(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job] { openJob(job); }, Qt::QueuedConnection);
     }
 }
 

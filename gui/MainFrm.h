@@ -198,7 +198,7 @@ private:
     bool applyingSizeLimits_ = false;
     QTimer* stopTimer_ = nullptr;  // retries the close while a cancelled command unwinds
     ProductionView* jobView_ = nullptr;
-    QWidget* normalView_ = nullptr;  // kept while the production view takes its place
+    QWidget* normalView_ = nullptr;             // kept while the production view takes its place
     QList<QPair<QObject*, bool>> lockedByJob_;  // each with whether it was enabled
     bool toolBarShown_ = true;
     ProductionJob lastJob_;  // the production settings a saved job starts from

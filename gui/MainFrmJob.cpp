@@ -20,9 +20,9 @@
 namespace pellam {
 
 void TMainForm::mnOpenJobClick() {
-    const QString name = QFileDialog::getOpenFileName(this, tr("ジョブを開く"), QString(),
-                                                      tr("ジョブ (*.pjob)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString name =
+        QFileDialog::getOpenFileName(this, tr("ジョブを開く"), QString(), tr("ジョブ (*.pjob)"),
+                                     nullptr, QFileDialog::DontUseNativeDialog);
     if (!name.isEmpty()) {
         openJob(name.toStdString());
     }
@@ -98,9 +98,9 @@ void TMainForm::mnSaveJobClick() {
     if (settings.exec() != QDialog::Accepted) {
         return;
     }
-    QString name = QFileDialog::getSaveFileName(this, tr("ジョブとして保存"), QString(),
-                                                tr("ジョブ (*.pjob)"), nullptr,
-                                                QFileDialog::DontUseNativeDialog);
+    QString name =
+        QFileDialog::getSaveFileName(this, tr("ジョブとして保存"), QString(), tr("ジョブ (*.pjob)"),
+                                     nullptr, QFileDialog::DontUseNativeDialog);
     if (name.isEmpty()) {
         return;
     }

@@ -83,8 +83,8 @@ Result<void> LoadJobImage(const ProductionJob& job, const MessageTexts& texts,
         case LoadResult::ExcessLeftOut:
             break;
     }
-    return Fail(texts.text(TextId::FileBeyondChip,
-                           {job.image, std::to_string(size), std::string(ChipAt(settings.chipRow).name)}));
+    return Fail(texts.text(TextId::FileBeyondChip, {job.image, std::to_string(size),
+                                                    std::string(ChipAt(settings.chipRow).name)}));
 }
 
 std::optional<std::uint64_t> NumberIn(const std::string& file) {
@@ -95,8 +95,9 @@ std::optional<std::uint64_t> NumberIn(const std::string& file) {
     std::istringstream lines(*contents);
     std::optional<std::uint64_t> lowest;
     for (std::string line; std::getline(lines, line);) {
-        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == ' '; }),
-                   line.end());
+        line.erase(
+            std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == ' '; }),
+            line.end());
         if (const std::optional<std::uint64_t> number = ParseDecimal(line)) {
             lowest = lowest ? std::min(*lowest, *number) : *number;
         }
@@ -153,7 +154,8 @@ std::optional<std::uint64_t> NextSerial(const RoundSettings& settings) {
     }
     if (!settings.serialFile.empty()) {
         if (settings.serialOnFailure == SerialOnFailure::Reuse) {
-            if (const std::optional<std::uint64_t> given = NumberIn(settings.serialFile + ".reuse")) {
+            if (const std::optional<std::uint64_t> given =
+                    NumberIn(settings.serialFile + ".reuse")) {
                 return given;
             }
         }

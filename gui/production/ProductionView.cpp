@@ -72,22 +72,31 @@ ProductionView::ProductionView(OpenedJob job, ProgrammerDriver& driver, Clock& c
     layout->addWidget(tiles, 1);
     layout->addWidget(buildFooter());
 
-    connect(host_, &WindowRoundHost::unitStarted, this, [this](int index) {
-        if (UnitTile* tile = tileOf(index)) {
-            tile->setState(UnitTile::State::Working);
-        }
-    }, Qt::QueuedConnection);
-    connect(host_, &WindowRoundHost::unitProgress, this, [this](int index, int percent) {
-        if (UnitTile* tile = tileOf(index); tile && tile->state() == UnitTile::State::Working) {
-            tile->setProgress(percent);
-        }
-    }, Qt::QueuedConnection);
+    connect(
+        host_, &WindowRoundHost::unitStarted, this,
+        [this](int index) {
+            if (UnitTile* tile = tileOf(index)) {
+                tile->setState(UnitTile::State::Working);
+            }
+        },
+        Qt::QueuedConnection);
+    connect(
+        host_, &WindowRoundHost::unitProgress, this,
+        [this](int index, int percent) {
+            if (UnitTile* tile = tileOf(index); tile && tile->state() == UnitTile::State::Working) {
+                tile->setProgress(percent);
+            }
+        },
+        Qt::QueuedConnection);
     connect(host_, &WindowRoundHost::unitSettled, this, &ProductionView::unitSettled,
             Qt::QueuedConnection);
-    connect(host_, &WindowRoundHost::said, this, [this](int index, const QString& text) {
-        const UnitTile* tile = tileOf(index);
-        message_->setText(tile ? tile->name() + QStringLiteral(": ") + text : text);
-    }, Qt::QueuedConnection);
+    connect(
+        host_, &WindowRoundHost::said, this,
+        [this](int index, const QString& text) {
+            const UnitTile* tile = tileOf(index);
+            message_->setText(tile ? tile->name() + QStringLiteral(": ") + text : text);
+        },
+        Qt::QueuedConnection);
     connect(host_, &WindowRoundHost::roundEnded, this, &ProductionView::roundEnded,
             Qt::QueuedConnection);
 
@@ -118,7 +127,8 @@ QWidget* ProductionView::buildHeader() {
     const ProductionJob& job = job_.job;
     QString voltage = tr("指定なし");
     if (settings.voltageRow >= 0) {
-        voltage = QString::fromLatin1(kSupplyVoltages[static_cast<std::size_t>(settings.voltageRow)].volts) +
+        voltage = QString::fromLatin1(
+                      kSupplyVoltages[static_cast<std::size_t>(settings.voltageRow)].volts) +
                   QStringLiteral("V");
     }
     QString serial = tr("なし");
@@ -138,9 +148,10 @@ QWidget* ProductionView::buildHeader() {
     auto* header = new QLabel(this);
     header->setObjectName("JobHeader");
     header->setWordWrap(true);
-    header->setText(tr("ジョブ: %1　チップ: %2　電圧: %3\nイメージ: %4（CRC-32 %5）\nシリアル番号: %6")
-                        .arg(FileName(job_.path), Text(std::string(ChipAt(settings.chipRow).name)),
-                             voltage, FileName(job.image), Text(Crc32Text(job_.imageCrc)), serial));
+    header->setText(
+        tr("ジョブ: %1　チップ: %2　電圧: %3\nイメージ: %4（CRC-32 %5）\nシリアル番号: %6")
+            .arg(FileName(job_.path), Text(std::string(ChipAt(settings.chipRow).name)), voltage,
+                 FileName(job.image), Text(Crc32Text(job_.imageCrc)), serial));
     return header;
 }
 
@@ -223,8 +234,7 @@ std::vector<RoundUnit> ProductionView::attachedUnits(const DeviceList& programme
         }
     }
     for (UnitTile* tile : tiles_) {
-        const bool isAttached =
-            std::find(attached.begin(), attached.end(), tile) != attached.end();
+        const bool isAttached = std::find(attached.begin(), attached.end(), tile) != attached.end();
         if (!isAttached) {
             tile->setState(UnitTile::State::NotAttached);
         } else if (tile->state() == UnitTile::State::NotAttached) {
@@ -258,7 +268,8 @@ void ProductionView::startRound() {
     start_->setEnabled(false);
     close_->setEnabled(false);
     stop_->setEnabled(true);
-    worker_ = std::thread(&ProductionView::runRound, this, std::move(programmers), std::move(units));
+    worker_ =
+        std::thread(&ProductionView::runRound, this, std::move(programmers), std::move(units));
 }
 
 void ProductionView::stopRound() {
@@ -271,12 +282,11 @@ void ProductionView::stopRound() {
 // signals.
 void ProductionView::runRound(DeviceList programmers, std::vector<RoundUnit> units) {
     ProductionRound round(*host_, job_.settings);
-    const auto prepared = round.Prepare(static_cast<int>(units.size()), cancel_,
-                                        [this](const std::string& lockFile) {
-                                            emit host_->said(
-                                                -1, Text(job_.settings.texts.text(
-                                                        TextId::WaitingForLock, {lockFile})));
-                                        });
+    const auto prepared =
+        round.Prepare(static_cast<int>(units.size()), cancel_, [this](const std::string& lockFile) {
+            emit host_->said(-1,
+                             Text(job_.settings.texts.text(TextId::WaitingForLock, {lockFile})));
+        });
     if (!prepared) {
         emit host_->roundEnded(Text(prepared.error().reason));
         return;
@@ -312,7 +322,8 @@ void ProductionView::roundEnded(const QString& failure) {
         worker_.join();  // its last step was to say so
     }
     for (const auto& [index, tile] : roundTiles_) {
-        if (tile->state() == UnitTile::State::Waiting || tile->state() == UnitTile::State::Working) {
+        if (tile->state() == UnitTile::State::Waiting ||
+            tile->state() == UnitTile::State::Working) {
             tile->setState(UnitTile::State::Waiting);  // the round did not begin
         }
     }
@@ -331,9 +342,9 @@ void ProductionView::roundEnded(const QString& failure) {
 
 void ProductionView::showCounts() {
     const int total = passed_ + failed_;
-    const QString yield = total == 0 ? QStringLiteral("-")
-                                     : QString::number(100.0 * passed_ / total, 'f', 1) +
-                                           QStringLiteral("%");
+    const QString yield =
+        total == 0 ? QStringLiteral("-")
+                   : QString::number(100.0 * passed_ / total, 'f', 1) + QStringLiteral("%");
     counts_->setText(tr("合格 %1　不合格 %2　歩留まり %3").arg(passed_).arg(failed_).arg(yield));
     const std::optional<std::uint64_t> next = NextSerial(job_.settings);
     nextSerial_->setText(next ? tr("次の番号 %1").arg(*next) : QString());

@@ -47,9 +47,8 @@ UnitTile::UnitTile(const QString& name, QWidget* parent) : QFrame(parent), name_
     layout->setSpacing(0);
     nameLabel_ = Line(this, false);
     stateLabel_ = Line(this, true);
-    serialLabel_ = Line(this, false);
-    reasonLabel_ = Line(this, false);
-    for (QLabel* label : {nameLabel_, stateLabel_, serialLabel_, reasonLabel_}) {
+    detailLabel_ = Line(this, false);
+    for (QLabel* label : {nameLabel_, stateLabel_, detailLabel_}) {
         layout->addWidget(label);
     }
     nameLabel_->setText(name);
@@ -73,21 +72,10 @@ QString UnitTile::stateWord() const {
     return {};
 }
 
-QString UnitTile::reason() const {
-    return reasonLabel_->toolTip();
-}
-
-QString UnitTile::serialText() const {
-    return serialLabel_->text();
-}
-
 void UnitTile::setState(State state, const QString& reason) {
     state_ = state;
     percent_ = 0;
-    reasonLabel_->setToolTip(reason);
-    reasonLabel_->setText(
-        reason.isEmpty() ? QString()
-                         : fontMetrics().elidedText(reason, Qt::ElideRight, width() - 6));
+    reason_ = reason;
     restyle();
 }
 
@@ -97,14 +85,29 @@ void UnitTile::setProgress(int percent) {
 }
 
 void UnitTile::setSerial(qint64 serial) {
-    serialLabel_->setText(serial < 0 ? QString() : tr("No. %1").arg(serial));
+    serial_ = serial < 0 ? QString() : tr("No. %1").arg(serial);
+    restyle();
 }
 
 void UnitTile::restyle() {
-    const Look look = LookOf(state_);
-    setStyleSheet(QStringLiteral("pellam--UnitTile { background: %1; } QLabel { color: %2; }")
-                      .arg(QLatin1String(look.background), QLatin1String(look.text)));
+    if (!styled_ || styledState_ != state_) {
+        styled_ = true;
+        styledState_ = state_;
+        const Look look = LookOf(state_);
+        setStyleSheet(QStringLiteral("pellam--UnitTile { background: %1; } QLabel { color: %2; }")
+                          .arg(QLatin1String(look.background), QLatin1String(look.text)));
+    }
     stateLabel_->setText(stateWord());
+    const QString detail = reason_.isEmpty() ? serial_ : reason_;
+    detailLabel_->setText(
+        detailLabel_->fontMetrics().elidedText(detail, Qt::ElideRight, detailLabel_->width()));
+    detailLabel_->setToolTip(reason_.isEmpty() ? QString()
+                                               : reason_ + QStringLiteral("\n") + serial_);
+}
+
+void UnitTile::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    restyle();  // the detail elided to the new width
 }
 
 }  // namespace pellam

@@ -1,5 +1,6 @@
 // One programmer of the job on the production view: its name, its state in a colour and a word
-// of its own (so no one depends on the colour), the serial number it last wrote and why it failed.
+// of its own (so no one depends on the colour), and the serial number it last wrote or, after a
+// failure, why it failed (the number then in its tip). Three lines, so twenty fit the window.
 #pragma once
 
 #include <QFrame>
@@ -20,12 +21,15 @@ public:
     const QString& name() const { return name_; }
     State state() const { return state_; }
     QString stateWord() const;
-    QString reason() const;
-    QString serialText() const;
+    const QString& reason() const { return reason_; }
+    const QString& serialText() const { return serial_; }
 
     void setState(State state, const QString& reason = {});
     void setProgress(int percent);
     void setSerial(qint64 serial);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restyle();
@@ -33,10 +37,13 @@ private:
     QString name_;
     State state_ = State::Waiting;
     int percent_ = 0;
+    bool styled_ = false;
+    State styledState_ = State::Waiting;  // the colours set, for a state change only
+    QString reason_;
+    QString serial_;
     QLabel* nameLabel_;
     QLabel* stateLabel_;
-    QLabel* serialLabel_;
-    QLabel* reasonLabel_;
+    QLabel* detailLabel_;
 };
 
 }  // namespace pellam

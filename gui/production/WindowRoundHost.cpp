@@ -21,8 +21,8 @@ public:
 
 }  // namespace
 
-WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock,
-                                 const MessageTexts& texts, QObject* parent)
+WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock, const MessageTexts& texts,
+                                 QObject* parent)
     : QObject(parent), driver_(driver), clock_(clock), texts_(texts) {}
 
 std::unique_ptr<UserInterface> WindowRoundHost::InterfaceFor(const RoundUnit&) {

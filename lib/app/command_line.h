@@ -30,8 +30,8 @@ struct CommandLine {
 
 // `arguments` are those after the program's name. An option whose second character is "h" or
 // "?" (either case) asks for help; other options are ignored; an empty argument is skipped.
-// "--sim", "--trace", "--job" and "--lang" take the next argument (or "=VALUE") as their value, which is
-// then neither an option nor a file.
+// "--sim", "--trace", "--job" and "--lang" take the next argument (or "=VALUE") as their value,
+// which is then neither an option nor a file.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace pellam

@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "PellamApplication.h"
 #include "ImageEditor.h"
+#include "PellamApplication.h"
 #include "main_window_fixture.h"
 #include "production/JobSettingsDialog.h"
 #include "production/ProductionView.h"
@@ -101,10 +101,12 @@ protected:
         writeFile(path("fw.bin"), std::string(bytes.begin(), bytes.end()));
         const std::string ownCrc = Crc32Text(BufferCrc32(bytes.data(), kImageSize));
         const std::string job = path("line.pjob");
-        writeFile(job, "[job]\nchip = 25C020\nprogrammer = all\nvoltage = 5.0\nimage = fw.bin\n"
-                       "image-crc32 = " + crc.value_or(ownCrc) +
-                           "\nserial = 1000\nserial-at = 10\nserial-format = le32\n"
-                           "serial-file = serials.txt\nlog = production.csv\n");
+        writeFile(job,
+                  "[job]\nchip = 25C020\nprogrammer = all\nvoltage = 5.0\nimage = fw.bin\n"
+                  "image-crc32 = " +
+                      crc.value_or(ownCrc) +
+                      "\nserial = 1000\nserial-at = 10\nserial-format = le32\n"
+                      "serial-file = serials.txt\nlog = production.csv\n");
         return job;
     }
     ProductionView* openJob(const std::string& job) {
@@ -190,8 +192,7 @@ TEST_F(ProductionViewTest, AUnitUnpluggedShowsSoAndOnePluggedInJoinsTheNextRound
     auto late = bench.Attach(sim::UnitModel::Brask20, 5, "25C020");
     ASSERT_TRUE(late->SetName("LATE"));
     runRound(*view, Qt::Key_F5);
-    EXPECT_EQ(States(*view),
-              (std::vector<std::string>{"U0 未接続", "U1 不合格", "LATE 合格"}));
+    EXPECT_EQ(States(*view), (std::vector<std::string>{"U0 未接続", "U1 不合格", "LATE 合格"}));
     EXPECT_EQ(late->ChipMemory(), imageWithSerial(1001));  // after U1's, in unit order
 }
 
@@ -240,12 +241,13 @@ TEST_F(ProductionViewTest, TheJobLocksTheWindowAndClosingItRestoresIt) {
     ProductionView* view = openJob(writeJob());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(window->centralWidget(), view);
-    for (QWidget* widget : {static_cast<QWidget*>(window->ChipType),
-                            static_cast<QWidget*>(window->Voltage), static_cast<QWidget*>(window->Grid)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(window->ChipType), static_cast<QWidget*>(window->Voltage),
+          static_cast<QWidget*>(window->Grid)}) {
         EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
     }
-    for (QAction* action : {window->mnOpen, window->mnOpenJob, window->mnSaveJob, window->mnClear,
-                            window->mnWrite}) {
+    for (QAction* action :
+         {window->mnOpen, window->mnOpenJob, window->mnSaveJob, window->mnClear, window->mnWrite}) {
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     }
     for (QAction* action : window->Editor->imageChangingActions()) {
@@ -261,11 +263,13 @@ TEST_F(ProductionViewTest, TheJobLocksTheWindowAndClosingItRestoresIt) {
     EXPECT_EQ(window->productionView(), nullptr);
     EXPECT_EQ(window->centralWidget(), normal);
     EXPECT_EQ(window->ToolBar->isVisible(), toolBarShown);
-    for (QWidget* widget : {static_cast<QWidget*>(window->ChipType),
-                            static_cast<QWidget*>(window->Voltage), static_cast<QWidget*>(window->Grid)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(window->ChipType), static_cast<QWidget*>(window->Voltage),
+          static_cast<QWidget*>(window->Grid)}) {
         EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
     }
-    for (QAction* action : {window->mnOpen, window->mnOpenJob, window->mnSaveJob, window->mnWrite}) {
+    for (QAction* action :
+         {window->mnOpen, window->mnOpenJob, window->mnSaveJob, window->mnWrite}) {
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     }
     EXPECT_EQ(image(kImageSize), std::vector<std::uint8_t>(kImageSize, 0x5A));
@@ -331,6 +335,57 @@ TEST_F(ProductionViewTest, AJobSavedFromTheWindowOpensAsTheSameJob) {
     EXPECT_EQ(opened.job.serialFile, path("next.txt"));
     EXPECT_EQ(opened.job.log, path("run.csv"));
 }
+
+// Twenty units on a bench file (the names a BRASK-20 can hold at their longest), the last never
+// ready; one round in
+// each language, the tiles' texts fitting at the window's default size. With PELLAM_SCREENSHOTS
+// naming a folder, the view is saved there as production-view-ja.png and -en.png.
+class TwentyUnitTest : public ProductionViewTest, public testing::WithParamInterface<Language> {};
+
+TEST_P(TwentyUnitTest, ARoundOfTwentyUnitsFitsTheWindowInEitherLanguage) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        text += std::string(i < 10 ? "[unit BRASK-20 " : "[unit BRASK-10 ") +
+                std::to_string(i % 10) + "]\n" +
+                (i < 10 ? "name = LINE-A0" + std::to_string(i) + "\n" : "") + "chip = 25C020\n" +
+                (i == 19 ? "never_ready = 1\n" : "");
+    }
+    writeFile(path("bench.ini"), text);
+    std::string error;
+    auto line = sim::SimulatedBench::Load(path("bench.ini"), error);
+    ASSERT_TRUE(line) << error;
+    ASSERT_TRUE(PellamApplication::UseLanguage(GetParam()));
+    MainFormSetup setup;
+    setup.settingsPath = settingsPath();
+    setup.executableFolder = folder.path().toStdString();
+    window = std::make_unique<TMainForm>(*line, line->clock(), std::move(setup));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ProductionView* view = openJob(writeJob());
+    ASSERT_NE(view, nullptr);
+    runRound(*view, Qt::Key_F5);
+    EXPECT_EQ(view->passed(), 19);
+    EXPECT_EQ(view->failed(), 1);
+    ASSERT_EQ(view->tiles().size(), 20u);
+    for (const UnitTile* tile : view->tiles()) {
+        EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << tile->name().toStdString();
+        for (const QLabel* label : tile->findChildren<QLabel*>()) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                      label->contentsRect().width())
+                << label->text().toStdString();
+        }
+    }
+    if (const QString folder = qEnvironmentVariable("PELLAM_SCREENSHOTS"); !folder.isEmpty()) {
+        const char* language = GetParam() == Language::Japanese ? "ja" : "en";
+        EXPECT_TRUE(window->grab().save(
+            QDir(folder).filePath(QStringLiteral("production-view-%1.png").arg(language))));
+    }
+    window.reset();  // before its bench
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TwentyUnitTest,
+                         testing::Values(Language::Japanese, Language::English));
 
 }  // namespace
 }  // namespace pellam
