@@ -1,6 +1,7 @@
 #include "production/UnitTile.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace pellam {
@@ -94,8 +95,10 @@ void UnitTile::restyle() {
         styled_ = true;
         styledState_ = state_;
         const Look look = LookOf(state_);
-        setStyleSheet(QStringLiteral("pellam--UnitTile { background: %1; } QLabel { color: %2; }")
-                          .arg(QLatin1String(look.background), QLatin1String(look.text)));
+        QPalette colours = palette();  // a palette, not a style sheet: no re-polish per change
+        colours.setColor(QPalette::Window, QColor(QLatin1String(look.background)));
+        colours.setColor(QPalette::WindowText, QColor(QLatin1String(look.text)));
+        setPalette(colours);
     }
     stateLabel_->setText(stateWord());
     const QString detail = reason_.isEmpty() ? serial_ : reason_;

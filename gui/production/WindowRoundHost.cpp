@@ -37,8 +37,12 @@ void WindowRoundHost::UnitStarted(const RoundUnit& unit) {
     emit unitStarted(unit.index);
 }
 
+// In steps of a tenth: twenty units each reporting every per cent would keep the window
+// repainting tiles at a cost the round itself does not have.
 void WindowRoundHost::UnitProgress(const RoundUnit& unit, int percent) {
-    emit unitProgress(unit.index, percent);
+    if (percent % kProgressStep == 0) {
+        emit unitProgress(unit.index, percent);
+    }
 }
 
 void WindowRoundHost::UnitSettled(const RoundUnit& unit, const UnitReport& report) {

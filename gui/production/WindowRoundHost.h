@@ -22,6 +22,7 @@ public:
     void Say(const RoundUnit& unit, UnitChannel channel, const std::string& text) override;
     void UnitStarted(const RoundUnit& unit) override;
     void UnitProgress(const RoundUnit& unit, int percent) override;
+    static constexpr int kProgressStep = 10;
 
     // Once the unit's log line is written and its count taken: nothing of it changes after this.
     void UnitSettled(const RoundUnit& unit, const UnitReport& report);

@@ -339,7 +339,8 @@ TEST_F(ProductionViewTest, AJobSavedFromTheWindowOpensAsTheSameJob) {
 // Twenty units on a bench file (the names a BRASK-20 can hold at their longest), the last never
 // ready; one round in
 // each language, the tiles' texts fitting at the window's default size. With PELLAM_SCREENSHOTS
-// naming a folder, the view is saved there as production-view-ja.png and -en.png.
+// naming a folder, the view is saved there as production-view-ja.png and -en.png; PELLAM_ROUNDS
+// runs that many rounds, so that a round's cost can be told from the window's start.
 class TwentyUnitTest : public ProductionViewTest, public testing::WithParamInterface<Language> {};
 
 TEST_P(TwentyUnitTest, ARoundOfTwentyUnitsFitsTheWindowInEitherLanguage) {
@@ -364,9 +365,12 @@ TEST_P(TwentyUnitTest, ARoundOfTwentyUnitsFitsTheWindowInEitherLanguage) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ProductionView* view = openJob(writeJob());
     ASSERT_NE(view, nullptr);
-    runRound(*view, Qt::Key_F5);
-    EXPECT_EQ(view->passed(), 19);
-    EXPECT_EQ(view->failed(), 1);
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("PELLAM_ROUNDS"));
+    for (int round = 0; round < rounds; ++round) {
+        runRound(*view, Qt::Key_F5);
+    }
+    EXPECT_EQ(view->passed(), 19 * rounds);
+    EXPECT_EQ(view->failed(), rounds);
     ASSERT_EQ(view->tiles().size(), 20u);
     for (const UnitTile* tile : view->tiles()) {
         EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << tile->name().toStdString();
