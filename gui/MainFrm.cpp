@@ -124,12 +124,12 @@ void TMainForm::buildMenus() {
     mnAbout = mnHelp->addAction(tr("バージョン情報(&V)"), this, &TMainForm::mnAboutClick);
 
     const std::pair<QObject*, const char*> names[] = {
-        {mnFile, "mnFile"},     {mnOpen, "mnOpen"},     {mnSave, "mnSave"},
-        {mnExit, "mnExit"},     {mnTool, "mnTool"},     {mnRead, "mnRead"},
-        {mnWrite, "mnWrite"},   {mnCheck, "mnCheck"},   {mnVWrite, "mnVWrite"},
-        {mnModify, "mnModify"}, {mnAWrite, "mnAWrite"}, {mnStatus, "mnStatus"},
-        {mnClear, "mnClear"},   {mnDsEdit, "mnDsEdit"}, {mnHelp, "mnHelp"},
-        {mnAbout, "mnAbout"},
+        {mnFile, "mnFile"},     {mnOpen, "mnOpen"},       {mnSave, "mnSave"},
+        {mnExit, "mnExit"},     {mnTool, "mnTool"},       {mnRead, "mnRead"},
+        {mnWrite, "mnWrite"},   {mnCheck, "mnCheck"},     {mnVWrite, "mnVWrite"},
+        {mnModify, "mnModify"}, {mnAWrite, "mnAWrite"},   {mnStatus, "mnStatus"},
+        {mnClear, "mnClear"},   {mnDsEdit, "mnDsEdit"},   {mnHelp, "mnHelp"},
+        {mnAbout, "mnAbout"},   {mnOpenJob, "mnOpenJob"}, {mnSaveJob, "mnSaveJob"},
     };
     for (const auto& [object, name] : names) {
         object->setObjectName(name);
