@@ -1,60 +1,37 @@
 #include "production/UnitTile.h"
 
-#include <QLabel>
-#include <QPalette>
-#include <QVBoxLayout>
+#include <QPainter>
 
 namespace pellam {
 namespace {
 
+constexpr int kMargin = 2;
+
 struct Look {
-    const char* background;
-    const char* text;
+    QColor background;
+    QColor text;
 };
 
 Look LookOf(UnitTile::State state) {
     switch (state) {
         case UnitTile::State::Waiting:
-            return {"#d8d8d8", "#000000"};
+            return {QColor(0xd8, 0xd8, 0xd8), Qt::black};
         case UnitTile::State::Working:
-            return {"#9cc4ff", "#000000"};
+            return {QColor(0x9c, 0xc4, 0xff), Qt::black};
         case UnitTile::State::Passed:
-            return {"#6fcf6f", "#000000"};
+            return {QColor(0x6f, 0xcf, 0x6f), Qt::black};
         case UnitTile::State::Failed:
-            return {"#ff6b6b", "#000000"};
+            return {QColor(0xff, 0x6b, 0x6b), Qt::black};
         case UnitTile::State::NotAttached:
-            return {"#505050", "#ffffff"};
+            return {QColor(0x50, 0x50, 0x50), Qt::white};
     }
-    return {"#d8d8d8", "#000000"};
-}
-
-QLabel* Line(QWidget* parent, bool bold) {
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setBold(bold);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(0);
-    return label;
+    return {QColor(0xd8, 0xd8, 0xd8), Qt::black};
 }
 
 }  // namespace
 
-UnitTile::UnitTile(const QString& name, QWidget* parent) : QFrame(parent), name_(name) {
-    setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(0);
-    nameLabel_ = Line(this, false);
-    stateLabel_ = Line(this, true);
-    detailLabel_ = Line(this, false);
-    for (QLabel* label : {nameLabel_, stateLabel_, detailLabel_}) {
-        layout->addWidget(label);
-    }
-    nameLabel_->setText(name);
-    nameLabel_->setToolTip(name);
-    restyle();
+UnitTile::UnitTile(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
+    setToolTip(name);
 }
 
 QString UnitTile::stateWord() const {
@@ -73,44 +50,62 @@ QString UnitTile::stateWord() const {
     return {};
 }
 
+QStringList UnitTile::lines() const {
+    const QString detail = reason_.isEmpty() ? serial_ : reason_;
+    return {name_, stateWord(), fontMetrics().elidedText(detail, Qt::ElideRight, lineWidth())};
+}
+
+int UnitTile::lineWidth() const {
+    return width() - 2 * kMargin;
+}
+
 void UnitTile::setState(State state, const QString& reason) {
     state_ = state;
     percent_ = 0;
     reason_ = reason;
-    restyle();
+    setToolTip(reason_.isEmpty()
+                   ? name_
+                   : name_ + QStringLiteral("\n") + reason_ + QStringLiteral("\n") + serial_);
+    update();
 }
 
 void UnitTile::setProgress(int percent) {
     percent_ = percent;
-    restyle();
+    update();
 }
 
 void UnitTile::setSerial(qint64 serial) {
     serial_ = serial < 0 ? QString() : tr("No. %1").arg(serial);
-    restyle();
+    update();
 }
 
-void UnitTile::restyle() {
-    if (!styled_ || styledState_ != state_) {
-        styled_ = true;
-        styledState_ = state_;
-        const Look look = LookOf(state_);
-        QPalette colours = palette();  // a palette, not a style sheet: no re-polish per change
-        colours.setColor(QPalette::Window, QColor(QLatin1String(look.background)));
-        colours.setColor(QPalette::WindowText, QColor(QLatin1String(look.text)));
-        setPalette(colours);
+QSize UnitTile::sizeHint() const {
+    return minimumSizeHint();
+}
+
+QSize UnitTile::minimumSizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(QStringLiteral("LINE-A00")) + 2 * kMargin,
+            3 * metrics.lineSpacing() + 2 * kMargin};
+}
+
+void UnitTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const Look look = LookOf(state_);
+    painter.fillRect(rect(), look.background);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(look.text);
+    const QStringList texts = lines();
+    const int lineHeight = fontMetrics().lineSpacing();
+    const int top = (height() - 3 * lineHeight) / 2;
+    QFont bold = font();
+    bold.setBold(true);
+    for (int i = 0; i < texts.size(); ++i) {
+        painter.setFont(i == 1 ? bold : font());
+        painter.drawText(QRect(kMargin, top + i * lineHeight, lineWidth(), lineHeight),
+                         Qt::AlignCenter, texts[i]);
     }
-    stateLabel_->setText(stateWord());
-    const QString detail = reason_.isEmpty() ? serial_ : reason_;
-    detailLabel_->setText(
-        detailLabel_->fontMetrics().elidedText(detail, Qt::ElideRight, detailLabel_->width()));
-    detailLabel_->setToolTip(reason_.isEmpty() ? QString()
-                                               : reason_ + QStringLiteral("\n") + serial_);
-}
-
-void UnitTile::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    restyle();  // the detail elided to the new width
 }
 
 }  // namespace pellam

@@ -1,49 +1,49 @@
 // One programmer of the job on the production view: its name, its state in a colour and a word
 // of its own (so no one depends on the colour), and the serial number it last wrote or, after a
-// failure, why it failed (the number then in its tip). Three lines, so twenty fit the window.
+// failure, why it failed (the number then in its tip). Three lines, so twenty fit the window;
+// drawn by the tile itself, so a change repaints the tile alone and lays nothing out again.
 #pragma once
 
-#include <QFrame>
 #include <QString>
-
-class QLabel;
+#include <QStringList>
+#include <QWidget>
 
 namespace pellam {
 
-class UnitTile final : public QFrame {
+class UnitTile final : public QWidget {
     Q_OBJECT
 
 public:
     enum class State { Waiting, Working, Passed, Failed, NotAttached };
 
-    UnitTile(const QString& name, QWidget* parent = nullptr);
+    explicit UnitTile(const QString& name, QWidget* parent = nullptr);
 
     const QString& name() const { return name_; }
     State state() const { return state_; }
     QString stateWord() const;
     const QString& reason() const { return reason_; }
     const QString& serialText() const { return serial_; }
+    // The lines as drawn: the name, the state's word, the number or the reason (elided).
+    QStringList lines() const;
+    // The room a line has.
+    int lineWidth() const;
 
     void setState(State state, const QString& reason = {});
     void setProgress(int percent);
     void setSerial(qint64 serial);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void restyle();
-
     QString name_;
     State state_ = State::Waiting;
     int percent_ = 0;
-    bool styled_ = false;
-    State styledState_ = State::Waiting;  // the colours set, for a state change only
     QString reason_;
     QString serial_;
-    QLabel* nameLabel_;
-    QLabel* stateLabel_;
-    QLabel* detailLabel_;
 };
 
 }  // namespace pellam

@@ -374,12 +374,26 @@ TEST_P(TwentyUnitTest, ARoundOfTwentyUnitsFitsTheWindowInEitherLanguage) {
     ASSERT_EQ(view->tiles().size(), 20u);
     for (const UnitTile* tile : view->tiles()) {
         EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << tile->name().toStdString();
-        for (const QLabel* label : tile->findChildren<QLabel*>()) {
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
-                      label->contentsRect().width())
-                << label->text().toStdString();
-        }
+        QFont bold = tile->font();
+        bold.setBold(true);
+        const QStringList lines = tile->lines();
+        EXPECT_LE(tile->fontMetrics().horizontalAdvance(lines[0]), tile->lineWidth())
+            << lines[0].toStdString();
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(lines[1]), tile->lineWidth())
+            << lines[1].toStdString();
     }
+    // Every state's word, the longest progress too.
+    UnitTile& last = *view->tiles().front();  // passed
+    QFont bold = last.font();
+    bold.setBold(true);
+    for (const UnitTile::State state :
+         {UnitTile::State::Waiting, UnitTile::State::Working, UnitTile::State::NotAttached}) {
+        last.setState(state);
+        last.setProgress(100);
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(last.stateWord()), last.lineWidth())
+            << last.stateWord().toStdString();
+    }
+    last.setState(UnitTile::State::Passed);
     if (const QString folder = qEnvironmentVariable("PELLAM_SCREENSHOTS"); !folder.isEmpty()) {
         const char* language = GetParam() == Language::Japanese ? "ja" : "en";
         EXPECT_TRUE(window->grab().save(
