@@ -24,6 +24,7 @@
 #include "ModFrm.h"
 #include "ProgFrm.h"
 #include "StatusFrm.h"
+#include "app/command_line.h"
 #include "app/window_size.h"
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
@@ -93,12 +94,18 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
     Editor->history().startHere();  // the start-up image is no change of the user's
     createDialogs();
     recordImageChanges();
+    if (const std::string job = ParseCommandLine(setup_.arguments).jobFile; !job.empty()) {
+        QMetaObject::invokeMethod(
+            this, [this, job] { openJob(job); }, Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::buildMenus() {
     mnFile = menuBar()->addMenu(tr("ファイル(&F)"));
     mnOpen = command(mnFile, tr("ファイルを開く(&O)"), &TMainForm::mnOpenClick);
     mnSave = command(mnFile, tr("ファイルを保存(&S)"), &TMainForm::mnSaveClick);
+    mnOpenJob = command(mnFile, tr("ジョブを開く(&J)..."), &TMainForm::mnOpenJobClick);
+    mnSaveJob = command(mnFile, tr("ジョブとして保存(&B)..."), &TMainForm::mnSaveJobClick);
     mnExit = mnFile->addAction(tr("プログラム終了(&X)"), this, &QWidget::close);
 
     mnTool = menuBar()->addMenu(tr("ツール(&T)"));
@@ -120,12 +127,12 @@ void TMainForm::buildMenus() {
     mnAbout = mnHelp->addAction(tr("バージョン情報(&V)"), this, &TMainForm::mnAboutClick);
 
     const std::pair<QObject*, const char*> names[] = {
-        {mnFile, "mnFile"},     {mnOpen, "mnOpen"},     {mnSave, "mnSave"},
-        {mnExit, "mnExit"},     {mnTool, "mnTool"},     {mnRead, "mnRead"},
-        {mnWrite, "mnWrite"},   {mnCheck, "mnCheck"},   {mnVWrite, "mnVWrite"},
-        {mnModify, "mnModify"}, {mnAWrite, "mnAWrite"}, {mnStatus, "mnStatus"},
-        {mnClear, "mnClear"},   {mnDsEdit, "mnDsEdit"}, {mnHelp, "mnHelp"},
-        {mnAbout, "mnAbout"},
+        {mnFile, "mnFile"},     {mnOpen, "mnOpen"},       {mnSave, "mnSave"},
+        {mnExit, "mnExit"},     {mnTool, "mnTool"},       {mnRead, "mnRead"},
+        {mnWrite, "mnWrite"},   {mnCheck, "mnCheck"},     {mnVWrite, "mnVWrite"},
+        {mnModify, "mnModify"}, {mnAWrite, "mnAWrite"},   {mnStatus, "mnStatus"},
+        {mnClear, "mnClear"},   {mnDsEdit, "mnDsEdit"},   {mnHelp, "mnHelp"},
+        {mnAbout, "mnAbout"},   {mnOpenJob, "mnOpenJob"}, {mnSaveJob, "mnSaveJob"},
     };
     for (const auto& [object, name] : names) {
         object->setObjectName(name);

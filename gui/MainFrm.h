@@ -14,6 +14,7 @@
 #include "data/data_buffer.h"
 #include "link/clock.h"
 #include "link/driver.h"
+#include "production/production_job.h"
 #include "ui/ports.h"
 
 class QAction;
@@ -38,6 +39,7 @@ class TCmpErrForm;
 class TModForm;
 class TProgForm;
 class TStatusForm;
+class ProductionView;
 
 // A drop-down list that tells when it is about to open, so that it can be filled afresh first.
 class DropDownList : public QComboBox {
@@ -92,6 +94,11 @@ public:
     // A chip change the simulated bench could not save is lost: the reason is shown once the
     // running command is over.
     void reportImageSaveFailure(const std::string& error);
+    // The production view over the job file at `path`, in place of the normal view; a job that
+    // cannot be opened is told in a message. closeJob returns to the normal view as it was.
+    void openJob(const std::string& path);
+    void closeJob();
+    ProductionView* productionView() const { return jobView_; }
     // FormActivate has run: the window was activated once.
     bool isActivated() const { return activated_; }
     // The file the image was last loaded from or saved to; empty when none.
@@ -103,6 +110,7 @@ public:
         *sbFill;
     QMenu *mnFile, *mnEdit, *mnTool, *mnHelp;
     QAction *mnOpen, *mnSave, *mnExit;
+    QAction *mnOpenJob, *mnSaveJob;
     QAction *mnRead, *mnWrite, *mnCheck, *mnVWrite, *mnModify, *mnAWrite, *mnStatus, *mnClear,
         *mnDsEdit;
     QAction* mnAbout;
@@ -193,6 +201,8 @@ private:
     void mnAWriteClick();
     void mnStatusClick();
     void mnAboutClick();
+    void mnOpenJobClick();
+    void mnSaveJobClick();
 
     ProgrammerDriver& driver_;
     Clock& clock_;
@@ -209,6 +219,11 @@ private:
     QString imageFileName_;
     bool destroyed_ = false;   // FormDestroy has run
     bool destroying_ = false;  // in the destructor: nobody sees a box any more
+    ProductionView* jobView_ = nullptr;
+    QWidget* normalView_ = nullptr;             // kept while the production view takes its place
+    QList<QPair<QObject*, bool>> lockedByJob_;  // each with whether it was enabled
+    bool toolBarShown_ = true;
+    ProductionJob lastJob_;  // the production settings a saved job starts from
 };
 
 }  // namespace pellam

@@ -29,6 +29,7 @@
 #include "app/window_size.h"
 #include "chips/device_session.h"
 #include "grid/HexGrid.h"
+#include "production/ProductionView.h"
 
 namespace pellam {
 
@@ -249,11 +250,16 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 
 void TMainForm::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (commandRunning() || urls.isEmpty() || !urls.first().isLocalFile()) {
-        event->ignore();
+    if (commandRunning() || jobView_ || urls.isEmpty() || !urls.first().isLocalFile()) {
+        event->ignore();  // nothing changes the job while its view is open
         return;
     }
     event->acceptProposedAction();
+    if (const QString name = urls.first().toLocalFile(); IsJobFile(name)) {
+        QMetaObject::invokeMethod(
+            this, [this, name] { openJob(name.toStdString()); }, Qt::QueuedConnection);
+        return;
+    }
     // Only the first file counts. A typed value counts as part of the image the file is loaded
     // over.
     Grid->commitEdit();

@@ -23,7 +23,8 @@ namespace {
 // Printed without starting Qt, so it needs no display (the man page is made from it at build
 // time). "-h" keeps opening the About box.
 constexpr const char* kUsage =
-    "Usage: pellam [--sim FILE | --try-bench] [--trace FILE] [--lang ja|en] [-h] [IMAGE]\n"
+    "Usage: pellam [--sim FILE | --try-bench] [--trace FILE] [--job FILE] [--lang ja|en] [-h]\n"
+    "              [IMAGE]\n"
     "\n"
     "Pellam USB: a desktop programmer for small serial EEPROMs on TOLV BRASK-10 and BRASK-20\n"
 #ifdef Q_OS_WIN
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "  --sim FILE    run on the simulated bench described in FILE\n"
     "  --try-bench   run on the example bench, copied into the folder of the settings first\n"
     "  --trace FILE  record every driver call in FILE\n"
+    "  --job FILE    open the production job FILE (.pjob) in the production view\n"
     "  --lang ja|en  the window's language for this run; without it the Language= line of\n"
     "                pellam.ini, else Japanese on a Japanese system and English elsewhere\n"
     "  -h, -?        open the About box\n"

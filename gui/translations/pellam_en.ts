@@ -178,6 +178,104 @@
     </message>
 </context>
 <context>
+    <name>pellam::JobSettingsDialog</name>
+    <message>
+        <source>ジョブの生産設定</source>
+        <translation>Production settings of the job</translation>
+    </message>
+    <message>
+        <source>捨てる</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>次のユニットに再使用</source>
+        <translation>Reuse for the next unit</translation>
+    </message>
+    <message>
+        <source>変更のあるページだけ書き込む</source>
+        <translation>Write changed pages only</translation>
+    </message>
+    <message>
+        <source>最初のシリアル番号</source>
+        <translation>First serial number</translation>
+    </message>
+    <message>
+        <source>番号の番地（16進）</source>
+        <translation>Serial address (hex)</translation>
+    </message>
+    <message>
+        <source>番号の形式</source>
+        <translation>Serial format</translation>
+    </message>
+    <message>
+        <source>増分</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>番号ファイル</source>
+        <translation>Serial file</translation>
+    </message>
+    <message>
+        <source>不合格の番号</source>
+        <translation>Number of a failed unit</translation>
+    </message>
+    <message>
+        <source>ログファイル</source>
+        <translation>Log file</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::ProductionView</name>
+    <message>
+        <source>指定なし</source>
+        <translation>not set</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>%1 から %2 ずつ、%3 番地に %4</source>
+        <translation>from %1 by %2, at %3 as %4</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>、不合格の番号は再使用</source>
+        <translation>, failed numbers reused</translation>
+    </message>
+    <message>
+        <source>ジョブ: %1&#x3000;チップ: %2&#x3000;電圧: %3
+イメージ: %4（CRC-32 %5）
+シリアル番号: %6</source>
+        <translation>Job: %1  Chip: %2  Voltage: %3
+Image: %4 (CRC-32 %5)
+Serial numbers: %6</translation>
+    </message>
+    <message>
+        <source>開始 (F5)</source>
+        <translation>Start (F5)</translation>
+    </message>
+    <message>
+        <source>停止 (Esc)</source>
+        <translation>Stop (Esc)</translation>
+    </message>
+    <message>
+        <source>ジョブを閉じる</source>
+        <translation>Close job</translation>
+    </message>
+    <message>
+        <source>合格 %1&#x3000;不合格 %2&#x3000;歩留まり %3</source>
+        <translation>Passed %1  Failed %2  Yield %3</translation>
+    </message>
+    <message>
+        <source>次の番号 %1</source>
+        <translation>Next number %1</translation>
+    </message>
+</context>
+<context>
     <name>pellam::TAboutForm</name>
     <message>
         <source>バージョン情報</source>
@@ -498,6 +596,26 @@
         <source>%1 が応答しません。</source>
         <translation>%1 does not answer.</translation>
     </message>
+    <message>
+        <source>ジョブを開く(&amp;J)...</source>
+        <translation>Open &amp;Job...</translation>
+    </message>
+    <message>
+        <source>ジョブとして保存(&amp;B)...</source>
+        <translation>Save as Jo&amp;b...</translation>
+    </message>
+    <message>
+        <source>ジョブを開く</source>
+        <translation>Open Job</translation>
+    </message>
+    <message>
+        <source>ジョブ (*.pjob)</source>
+        <translation>Jobs (*.pjob)</translation>
+    </message>
+    <message>
+        <source>ジョブとして保存</source>
+        <translation>Save as Job</translation>
+    </message>
 </context>
 <context>
     <name>pellam::TModForm</name>
@@ -598,6 +716,33 @@
     <message>
         <source>デバイスID</source>
         <translation>Device ID</translation>
+    </message>
+</context>
+<context>
+    <name>pellam::UnitTile</name>
+    <message>
+        <source>待機</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>書込み中 %1%</source>
+        <translation>Working %1%</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>未接続</source>
+        <translation>Not attached</translation>
+    </message>
+    <message>
+        <source>No. %1</source>
+        <translation>No. %1</translation>
     </message>
 </context>
 </TS>

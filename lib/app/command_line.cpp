@@ -22,6 +22,11 @@ constexpr ValueOption kValueOptions[] = {
          line.traceFile = value;
          return true;
      }},
+    {"--job", "a file name",
+     [](CommandLine& line, const std::string& value) {
+         line.jobFile = value;
+         return true;
+     }},
     {"--lang", "ja or en",
      [](CommandLine& line, const std::string& value) {
          line.language = LanguageNamed(value);

@@ -24,14 +24,15 @@ struct CommandLine {
     std::string benchFile;             // --sim FILE
     std::string traceFile;             // --trace FILE
     bool tryBench = false;             // --try-bench: the example bench, copied for the user
+    std::string jobFile;               // --job FILE: opened in the production view
     std::optional<Language> language;  // --lang ja|en
     std::vector<std::string> errors;   // options that lack their value or have a wrong one
 };
 
 // `arguments` are those after the program's name. An option whose second character is "h" or
 // "?" (either case) asks for help; other options are ignored; an empty argument is skipped.
-// "--sim", "--trace" and "--lang" take the next argument (or "=VALUE") as their value, which is
-// then neither an option nor a file. "--try-bench" takes none.
+// "--sim", "--trace", "--job" and "--lang" take the next argument (or "=VALUE") as their value,
+// which is then neither an option nor a file. "--try-bench" takes none.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace pellam

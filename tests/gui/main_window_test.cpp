@@ -66,6 +66,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
     EXPECT_EQ(window->mnFile->title().toStdString(), "ファイル(&F)");
     EXPECT_EQ(Captions(*window->mnFile),
               (std::vector<std::string>{"ファイルを開く(&O)", "ファイルを保存(&S)",
+                                        "ジョブを開く(&J)...", "ジョブとして保存(&B)...",
                                         "プログラム終了(&X)"}));
     EXPECT_EQ(window->mnTool->title().toStdString(), "ツール(&T)");
     EXPECT_EQ(

@@ -1,0 +1,107 @@
+#include "production/JobSettingsDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "catalogue/catalogue.h"
+#include "data/file_names.h"
+#include "production/serial_numbers.h"
+
+namespace pellam {
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::optional<std::string> Given(const QLineEdit* field) {
+    const QString text = field->text().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString());
+}
+
+std::string Resolved(const QLineEdit* field, const std::string& folder) {
+    const std::optional<std::string> name = Given(field);
+    return name ? Utf8Name(Utf8Path(folder) / Utf8Path(*name)) : std::string();
+}
+
+QLineEdit* Field(QWidget* parent, const char* objectName, const QString& text) {
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(QLatin1String(objectName));
+    return field;
+}
+
+QString FileNameOf(const std::string& path) {
+    return path.empty() ? QString() : Text(Utf8Name(Utf8Path(path).filename()));
+}
+
+}  // namespace
+
+JobSettingsDialog::JobSettingsDialog(const ProductionJob& job, int chipRow,
+                                     const MessageTexts& texts, QWidget* parent)
+    : QDialog(parent), chipRow_(chipRow), texts_(texts) {
+    setObjectName("JobSettingsDialog");
+    setWindowTitle(tr("ジョブの生産設定"));
+    auto* form = new QFormLayout(this);
+    serial_ = Field(this, "Serial", Text(job.serial.value_or("")));
+    serialAt_ = Field(this, "SerialAt", Text(job.serialAt.value_or("")));
+    serialFormat_ = Field(this, "SerialFormat", Text(job.serialFormat));
+    serialStep_ = Field(this, "SerialStep", Text(job.serialStep));
+    serialFile_ = Field(this, "SerialFile", FileNameOf(job.serialFile));
+    onFailure_ = new QComboBox(this);
+    onFailure_->setObjectName("SerialOnFailure");
+    onFailure_->addItems({tr("捨てる"), tr("次のユニットに再使用")});
+    onFailure_->setCurrentIndex(job.serialOnFailure == SerialOnFailure::Reuse ? 1 : 0);
+    changedOnly_ = new QCheckBox(tr("変更のあるページだけ書き込む"), this);
+    changedOnly_->setObjectName("ChangedOnly");
+    changedOnly_->setChecked(job.changedOnly);
+    log_ = Field(this, "Log", FileNameOf(job.log));
+    form->addRow(tr("最初のシリアル番号"), serial_);
+    form->addRow(tr("番号の番地（16進）"), serialAt_);
+    form->addRow(tr("番号の形式"), serialFormat_);
+    form->addRow(tr("増分"), serialStep_);
+    form->addRow(tr("番号ファイル"), serialFile_);
+    form->addRow(tr("不合格の番号"), onFailure_);
+    form->addRow(changedOnly_);
+    form->addRow(tr("ログファイル"), log_);
+    problem_ = new QLabel(this);
+    problem_->setObjectName("Problem");
+    problem_->setWordWrap(true);
+    form->addRow(problem_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &JobSettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &JobSettingsDialog::reject);
+    form->addRow(buttons);
+}
+
+void JobSettingsDialog::apply(ProductionJob& job, const std::string& folder) const {
+    job.serial = Given(serial_);
+    job.serialAt = Given(serialAt_);
+    job.serialFormat = Given(serialFormat_).value_or("le32");
+    job.serialStep = Given(serialStep_).value_or("1");
+    job.serialFile = Resolved(serialFile_, folder);
+    job.serialOnFailure =
+        onFailure_->currentIndex() == 1 ? SerialOnFailure::Reuse : SerialOnFailure::Discard;
+    job.changedOnly = changedOnly_->isChecked();
+    job.log = Resolved(log_, folder);
+}
+
+// Serial settings a round would refuse are refused here, before any file is written.
+void JobSettingsDialog::accept() {
+    ProductionJob job;
+    apply(job, {});
+    const SerialOptions options{job.serial, job.serialAt, job.serialFormat, job.serialStep,
+                                job.serialFile};
+    const Result<std::optional<SerialPlan>> plan =
+        CheckSerialOptions(options, 0, ChipAt(chipRow_).size, texts_);
+    if (!plan) {
+        problem_->setText(Text(plan.error().reason));
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace pellam

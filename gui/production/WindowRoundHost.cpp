@@ -1,0 +1,54 @@
+#include "production/WindowRoundHost.h"
+
+namespace pellam {
+namespace {
+
+// A unit shows only its state on its tile: every message of its commands is kept from the
+// window, and a verify runs on over differences so that all of them are counted.
+class TileInterface final : public UserInterface {
+public:
+    void ShowMessage(const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void ProgressCaption(const std::string&) override {}
+    void ProgressBegin(int, int) override {}
+    void ProgressStep(int) override {}
+    void ProgressEnd() override {}
+    bool ConfirmMismatch(int, int, int) override { return true; }
+    void DisableDeviceCommands() override {}
+    void EnableDeviceCommands() override {}
+    void RefreshView() override {}
+};
+
+}  // namespace
+
+WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock, const MessageTexts& texts,
+                                 QObject* parent)
+    : QObject(parent), driver_(driver), clock_(clock), texts_(texts) {}
+
+std::unique_ptr<UserInterface> WindowRoundHost::InterfaceFor(const RoundUnit&) {
+    return std::make_unique<TileInterface>();
+}
+
+void WindowRoundHost::Say(const RoundUnit& unit, UnitChannel, const std::string& text) {
+    emit said(unit.index, QString::fromStdString(text));
+}
+
+void WindowRoundHost::UnitStarted(const RoundUnit& unit) {
+    emit unitStarted(unit.index);
+}
+
+// In steps of a tenth: twenty units each reporting every per cent would keep the window
+// repainting tiles at a cost the round itself does not have.
+void WindowRoundHost::UnitProgress(const RoundUnit& unit, int percent) {
+    if (percent % kProgressStep == 0) {
+        emit unitProgress(unit.index, percent);
+    }
+}
+
+void WindowRoundHost::UnitSettled(const RoundUnit& unit, const UnitReport& report) {
+    emit unitSettled(unit.index, report.code == kExitSuccess,
+                     QString::fromStdString(ResultText(texts_, report)),
+                     unit.serial ? static_cast<qint64>(*unit.serial) : -1);
+}
+
+}  // namespace pellam

@@ -1,0 +1,44 @@
+// The window's front end for a production round. The units run on threads of their own and
+// report through queued signals only, so nothing of the window is touched off its thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "production/production_round.h"
+
+namespace pellam {
+
+class WindowRoundHost final : public QObject, public RoundHost {
+    Q_OBJECT
+
+public:
+    WindowRoundHost(ProgrammerDriver& driver, Clock& clock, const MessageTexts& texts,
+                    QObject* parent = nullptr);
+
+    ProgrammerDriver& driver() override { return driver_; }
+    Clock& clock() override { return clock_; }
+    std::unique_ptr<UserInterface> InterfaceFor(const RoundUnit& unit) override;
+    void Say(const RoundUnit& unit, UnitChannel channel, const std::string& text) override;
+    void UnitStarted(const RoundUnit& unit) override;
+    void UnitProgress(const RoundUnit& unit, int percent) override;
+    static constexpr int kProgressStep = 10;
+
+    // Once the unit's log line is written and its count taken: nothing of it changes after this.
+    void UnitSettled(const RoundUnit& unit, const UnitReport& report);
+
+signals:
+    void said(int index, const QString& text);
+    void unitStarted(int index);
+    void unitProgress(int index, int percent);
+    // `result` is the report's words; `serial` is negative when the unit got no number.
+    void unitSettled(int index, bool passed, const QString& result, qint64 serial);
+    void roundEnded(const QString& failure);
+
+private:
+    ProgrammerDriver& driver_;
+    Clock& clock_;
+    const MessageTexts texts_;
+};
+
+}  // namespace pellam
