@@ -57,9 +57,12 @@ TAboutForm::TAboutForm(QWidget* parent)
     auto* Label2 = new QLabel(tr("Version "), this);
     Label2->setObjectName("Label2");
     Label2->setFont(bold);
-    VerStr = new QLabel(QStringLiteral("2.00"), this);
+    VerStr = new QLabel(QStringLiteral(PELLAM_VERSION), this);
     VerStr->setObjectName("VerStr");
     VerStr->setFont(bold);
+    auto* licence = new QLabel(tr("GNU GPL 3.0 以降のフリーソフトウェアです。無保証です。"), this);
+    licence->setObjectName("Licence");
+    licence->setWordWrap(true);
     auto* BitBtn1 =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
     BitBtn1->setObjectName("BitBtn1");
@@ -74,6 +77,7 @@ TAboutForm::TAboutForm(QWidget* parent)
     text->addWidget(Label1);
     text->addWidget(Panel1);
     text->addLayout(version);
+    text->addWidget(licence);
     text->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(Image1, 0, Qt::AlignTop);
@@ -83,7 +87,7 @@ TAboutForm::TAboutForm(QWidget* parent)
     layout->setContentsMargins(12, 12, 12, 10);
     layout->addLayout(top);
     layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
-    setFixedSize(360, 150);
+    setFixedSize(360, 190);
 }
 
 }  // namespace pellam

@@ -180,14 +180,13 @@ void TMainForm::FormActivate() {
     activated_ = true;
     applySizeLimits();
     if (helpRequested_) {
-        // Shown once the activation has been handled, as designed: "2.00".
+        // Shown once the activation has been handled.
         QMetaObject::invokeMethod(
             this, [this] { AboutForm->exec(); }, Qt::QueuedConnection);
     }
 }
 
 void TMainForm::mnAboutClick() {
-    AboutForm->VerStr->setText(QStringLiteral("1.10"));
     AboutForm->exec();
 }
 

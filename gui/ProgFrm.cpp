@@ -21,7 +21,7 @@ TProgForm::TProgForm(std::atomic<bool>& cancelRequested, QWidget* parent)
     font.setPixelSize(12);
     setFont(font);
 
-    auto* Label6 = new QLabel(tr("Progress"), this);
+    auto* Label6 = new QLabel(tr("進捗"), this);
     Label6->setObjectName("Label6");
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName("ProgressBar");
@@ -29,8 +29,8 @@ TProgForm::TProgForm(std::atomic<bool>& cancelRequested, QWidget* parent)
     ProgressBar->setFormat(QStringLiteral("%p%"));
     ProgressBar->setTextVisible(true);
     ProgressBar->setFixedSize(209, 20);
-    CancelBtn =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("&Cancel"), this);
+    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                tr("キャンセル(&C)"), this);
     CancelBtn->setObjectName("CancelBtn");
     CancelBtn->setAutoDefault(false);
     connect(CancelBtn, &QPushButton::clicked, this, &TProgForm::CancelBtnClick);

@@ -290,6 +290,10 @@ Serial numbers: %6</translation>
         <translation>Version </translation>
     </message>
     <message>
+        <source>GNU GPL 3.0 以降のフリーソフトウェアです。無保証です。</source>
+        <translation>Free software under the GNU GPL, version 3 or later. No warranty.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -655,11 +659,11 @@ Serial numbers: %6</translation>
         <translation>Progress</translation>
     </message>
     <message>
-        <source>Progress</source>
+        <source>進捗</source>
         <translation>Progress</translation>
     </message>
     <message>
-        <source>&amp;Cancel</source>
+        <source>キャンセル(&amp;C)</source>
         <translation>&amp;Cancel</translation>
     </message>
 </context>

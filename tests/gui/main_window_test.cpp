@@ -64,10 +64,10 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(window->session().texts.japaneseText());
 
     EXPECT_EQ(window->mnFile->title().toStdString(), "ファイル(&F)");
-    EXPECT_EQ(Captions(*window->mnFile),
-              (std::vector<std::string>{"ファイルを開く(&O)", "ファイルを保存(&S)",
-                                        "ジョブを開く(&J)...", "ジョブとして保存(&B)...",
-                                        "プログラム終了(&X)"}));
+    EXPECT_EQ(
+        Captions(*window->mnFile),
+        (std::vector<std::string>{"ファイルを開く(&O)", "ファイルを保存(&S)", "ジョブを開く(&J)...",
+                                  "ジョブとして保存(&B)...", "プログラム終了(&X)"}));
     EXPECT_EQ(window->mnTool->title().toStdString(), "ツール(&T)");
     EXPECT_EQ(
         Captions(*window->mnTool),
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, CommandLineOpensAboutOnceOrLoadsTheLastFile) {
         start(c.arguments);
         QTest::qWait(20);
         EXPECT_EQ(watcher.aboutVersions,
-                  c.about ? std::vector<std::string>{"2.00"} : std::vector<std::string>{});
+                  c.about ? std::vector<std::string>{PELLAM_VERSION} : std::vector<std::string>{});
         EXPECT_EQ(window->dataBuffer()[0], c.firstByte);
         EXPECT_EQ(window->dataBuffer()[255], c.firstByte);
 
@@ -193,12 +193,12 @@ TEST_F(MainWindowTest, FileOnTheCommandLineBeatsTheSettings) {
     EXPECT_EQ(checksum(), "sum=4400");
 }
 
-TEST_F(MainWindowTest, AboutFromTheMenuShowsVersion110) {
+// The menu and -h show one version, the one the downloads carry (once 2.00 and 1.10).
+TEST_F(MainWindowTest, AboutFromTheMenuShowsTheProgramsVersion) {
     start();
     EXPECT_EQ(window->AboutForm->windowTitle().toStdString(), "バージョン情報");
-    EXPECT_EQ(window->AboutForm->VerStr->text().toStdString(), "2.00");
     window->mnAbout->trigger();
-    EXPECT_EQ(watcher.aboutVersions, std::vector<std::string>{"1.10"});
+    EXPECT_EQ(watcher.aboutVersions, std::vector<std::string>{PELLAM_VERSION});
     EXPECT_FALSE(window->AboutForm->isVisible());
 }
 

@@ -74,8 +74,8 @@ TEST(ProgramHelpTest, HelpPrintsUsageAndLicenseWithoutADisplay) {
     EXPECT_EQ(program.exitCode(), 0);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     EXPECT_TRUE(
-        out.startsWith("Usage: pellam [--sim FILE] [--trace FILE] [--job FILE] [--lang ja|en] [-h] "
-                       "[IMAGE]\n"))
+        out.startsWith("Usage: pellam [--sim FILE | --try-bench] [--trace FILE] [--job FILE] "
+                       "[--lang ja|en] [-h]\n"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("free software under the GNU GPL, version 3 or later"));
     EXPECT_TRUE(program.readAllStandardError().isEmpty());
