@@ -8,6 +8,6 @@ $SUDO apt-get install -y --no-install-recommends \
     cmake make g++ pkg-config \
     qt6-base-dev libgl-dev \
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-    srecord g++-mingw-w64-x86-64 \
+    srecord g++-mingw-w64-x86-64 librsvg2-bin \
     qt6-tools-dev qt6-l10n-tools \
     fonts-noto-cjk qt6-translations-l10n
