@@ -235,7 +235,7 @@
         <translation>&amp;Write</translation>
     </message>
     <message>
-        <source>比較(&amp;C)</source>
+        <source>比較(&amp;V)</source>
         <translation>&amp;Verify</translation>
     </message>
     <message>
@@ -314,6 +314,10 @@
 </context>
 <context>
     <name>pellam::TMainForm</name>
+    <message>
+        <source>プログラマなし</source>
+        <translation>No programmer</translation>
+    </message>
     <message>
         <source>設定ファイルに書き込めません。</source>
         <translation>The settings file cannot be written.</translation>

@@ -528,5 +528,15 @@ TEST_F(MainWindowTest, EachVoltageShownIsTheOneSupplied) {
     EXPECT_TRUE(watcher.messages.empty());
 }
 
+// The program's own icon in the title and task bars, at the sizes they ask for, on every system.
+TEST_F(MainWindowTest, WindowShowsTheProgramsIcon) {
+    start();
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_FALSE(window->AboutForm->windowIcon().isNull());
+}
+
 }  // namespace
 }  // namespace pellam
