@@ -297,9 +297,12 @@ TEST_F(MainWindowTest, ColumnsFillTheGridAtBothWidths) {
 
 TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     start();  // first start, no settings file
+    // The window's place follows the design's keys (an addition of this program's).
+    const std::string place = "Left=" + std::to_string(window->x()) +
+                              "\r\nTop=" + std::to_string(window->y()) + "\r\nHeight=401\r\n";
     stop();
     EXPECT_EQ(readFile(settingsPath()),
-              "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n");
+              "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n" + place);
 
     bench.Attach(UnitModel::Brask20, 0, "BR9016");
     writeFile(settingsPath(),
@@ -315,8 +318,8 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     stop();
     EXPECT_EQ(readFile(settingsPath()),
               "; written by hand\r\n[Default]\r\nFileName=missing.hex\r\nBitLenMode=0\r\n"
-              "DevIndex=24\r\nVoltage=0\r\nEditLock=1\r\nProgrammer=BRASK-20-0\r\n[Other]\r\n"
-              "Key=value\r\n");
+              "DevIndex=24\r\nVoltage=0\r\nEditLock=1\r\nProgrammer=BRASK-20-0\r\n" +
+                  place + "[Other]\r\nKey=value\r\n");
 
     start();
     EXPECT_EQ(window->ChipType->currentIndex(), 24);
