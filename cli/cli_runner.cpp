@@ -346,7 +346,7 @@ int Finished(const CliOptions& options, const MessageTexts& texts, int code) {
             jsonReport().SetError(consolePrinter().lastError());
         }
         const std::string document = jsonReport().Document(code) + "\n";
-        std::fwrite(document.data(), 1, document.size(), stdout);
+        WriteText(stdout, document);
     }
     return code;
 }

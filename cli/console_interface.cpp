@@ -5,6 +5,15 @@
 #include <cstdio>
 #include <mutex>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace pellam {
 
 std::atomic<bool> gInterrupted = false;
@@ -19,6 +28,26 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
+// UTF-8 bytes reach a Windows console as mojibake through the C runtime, whatever its code page:
+// a console gets the text as UTF-16. Files and pipes keep the UTF-8 bytes.
+void WriteText(std::FILE* stream, std::string_view text) {
+#ifdef _WIN32
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (!text.empty() && console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        const int size = static_cast<int>(text.size());
+        std::wstring wide(static_cast<std::size_t>(size), L'\0');  // never more units than bytes
+        wide.resize(static_cast<std::size_t>(
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size)));
+        std::fflush(stream);  // what went before through the stream comes first
+        DWORD written = 0;
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+#endif
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 void Printer::line(std::FILE* stream, std::string_view text) {
     std::lock_guard lock(mutex_);
     if (stream == stdout && standardOutputKept_) {
@@ -28,14 +57,14 @@ void Printer::line(std::FILE* stream, std::string_view text) {
         lastError_ = text;
     }
     eraseBarLocked();
-    std::fwrite(text.data(), 1, text.size(), stream);
+    WriteText(stream, text);
     std::fputc('\n', stream);
 }
 
 void Printer::bar(std::string_view row) {
     std::lock_guard lock(mutex_);
     std::fputc('\r', stderr);
-    std::fwrite(row.data(), 1, row.size(), stderr);
+    WriteText(stderr, row);
     // A shorter row than the last leaves none of the last one's end behind.
     if (row.size() < barLength_) {
         std::fprintf(stderr, "%*s", static_cast<int>(barLength_ - row.size()), "");

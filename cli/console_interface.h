@@ -18,6 +18,9 @@ namespace pellam {
 extern std::atomic<bool> gInterrupted;
 void InstallInterruptHandler();
 
+// `text`, UTF-8, on `stream` as is, or as UTF-16 where the stream is a Windows console.
+void WriteText(std::FILE* stream, std::string_view text);
+
 // Every line pellam-cli prints goes through the one printer, under one lock, so the lines of units
 // running at once never mix, and a progress bar is blanked before a line lands on its row.
 class Printer {

@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
                 ? pellam::Say(pellam::TextId::UnknownCommand,
                               {command.word, pellam::CommandList(app)})
                 : pellam::Say(pellam::TextId::NoCommand, {pellam::CommandList(app)});
-        std::fprintf(stderr, "%s\n", text.c_str());
+        pellam::WriteText(stderr, text + "\n");
         return pellam::kExitUsage;
     }
     std::vector<std::string> arguments = pellam::CommandOrder(app, given);
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
         app.parse(arguments);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() != 0 && pellam::CliTexts().japaneseText()) {
-            std::fprintf(stderr, "%s\n", pellam::Say(pellam::TextId::CommandLineRefused).c_str());
+            pellam::WriteText(stderr, pellam::Say(pellam::TextId::CommandLineRefused) + "\n");
         }
         int code = app.exit(error);
         return code == 0 ? pellam::kExitSuccess : pellam::kExitUsage;

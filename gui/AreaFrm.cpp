@@ -93,13 +93,9 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
 
     ReadBtn = CommandButton(tr("読み出し(&R)"), "ReadBtn", this);
     WriteBtn = CommandButton(tr("書き込み(&W)"), "WriteBtn", this);
-    CmpBtn = CommandButton(tr("比較(&C)"), "CmpBtn", this);
+    // Compare takes V, as in English: Close keeps C, so Alt+C never starts a chip command.
+    CmpBtn = CommandButton(tr("比較(&V)"), "CmpBtn", this);
     CloseBtn = CommandButton(tr("閉じる(&C)"), "CloseBtn", this);
-    // Where both captions carry the same key, two buttons on it would only pass the focus
-    // between them, so the key is left to Compare (Escape closes).
-    if (QKeySequence::mnemonic(CloseBtn->text()) == QKeySequence::mnemonic(CmpBtn->text())) {
-        CloseBtn->setShortcut(QKeySequence());
-    }
     connect(ReadBtn, &QPushButton::clicked, this, &TAreaForm::ReadBtnClick);
     connect(WriteBtn, &QPushButton::clicked, this, &TAreaForm::WriteBtnClick);
     connect(CmpBtn, &QPushButton::clicked, this, &TAreaForm::CmpBtnClick);

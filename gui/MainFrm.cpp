@@ -87,8 +87,7 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
     showImageTitle();
     connect(&Editor->history().stack(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
-    move(285, 192);
-    resize(kMainWindowWidth, kMainWindowHeight);
+    resize(kMainWindowWidth, kMainWindowHeight);  // placed on the screen with the settings
 
     FormCreate();
     Editor->history().startHere();  // the start-up image is no change of the user's
@@ -207,6 +206,7 @@ void TMainForm::buildPanel() {
     BRASKTYPE = new DropDownList(Panel1);
     BRASKTYPE->setObjectName("BRASKTYPE");
     BRASKTYPE->setMinimumWidth(110);
+    BRASKTYPE->setPlaceholderText(tr("プログラマなし"));
     connect(BRASKTYPE, &DropDownList::dropDown, this, &TMainForm::RefreshProgrammerList);
     connect(BRASKTYPE, &QComboBox::activated, this, &TMainForm::BRASKTYPEChange);
 

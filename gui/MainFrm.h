@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "base/result.h"
 #include "data/data_buffer.h"
 #include "link/clock.h"
@@ -166,6 +167,7 @@ private:
     void FormActivate();
     void LoadSettings();
     Result<void> SaveSettings();
+    void placeWindow(const std::optional<SettingsValues::WindowPlace>& saved);
     void applySizeLimits();
     void stopStep();
     bool stopping() const { return stopTimer_ != nullptr; }

@@ -62,6 +62,15 @@ void TMainForm::RefreshProgrammerList() {
     if (programmers.count() > 0) {
         BRASKTYPE->setCurrentIndex(previous >= 0 && previous < programmers.count() ? previous : 0);
     }
+    // An empty list says where programmers come from and how to try the program without one.
+    const QString none =
+        programmers.count() > 0
+            ? QString()
+            : QString::fromStdString(session_->texts.text(TextId::NoProgrammerFound));
+    BRASKTYPE->setToolTip(none);  // whole, where the status panel cuts it
+    if (!none.isEmpty()) {
+        StatusPanel0->setText(none);
+    }
     showVoltageInUse();
 }
 

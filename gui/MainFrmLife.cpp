@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QUndoStack>
+#include <algorithm>
 #include <cstdio>
 
 #include "AboutFrm.h"
@@ -83,6 +85,30 @@ void TMainForm::LoadSettings() {
         BRASKTYPE->setCurrentIndex(programmer);
     }
     showVoltageInUse();
+    placeWindow(values.windowPlace);
+}
+
+// Where the window was left when all of it is on a screen there, else the middle of the screen;
+// never taller than the screen, so no part of it is out of reach at any scale.
+void TMainForm::placeWindow(const std::optional<SettingsValues::WindowPlace>& saved) {
+    const QPoint savedCorner = saved ? QPoint(saved->left, saved->top) : QPoint();
+    QScreen* there = saved ? QGuiApplication::screenAt(savedCorner) : nullptr;
+    QScreen* target = there ? there : QGuiApplication::primaryScreen();
+    if (!target) {
+        return;
+    }
+    const QRect available = target->availableGeometry();
+    const int height =
+        std::max(std::min(saved ? saved->height : kMainWindowHeight, available.height()),
+                 kMainWindowMinimumHeight);
+    resize(width(), height);
+    QRect place(savedCorner, size());
+    if (!saved || !available.contains(place)) {
+        place.moveCenter(available.center());
+        place.moveTopLeft(QPoint(std::max(place.left(), available.left()),
+                                 std::max(place.top(), available.top())));
+    }
+    move(place.topLeft());
 }
 
 Result<void> TMainForm::SaveSettings() {
@@ -92,6 +118,7 @@ Result<void> TMainForm::SaveSettings() {
     values.voltageRow = VoltageRow();
     values.editLock = mnDsEdit->isChecked();
     values.programmerName = BRASKTYPE->currentText().toStdString();
+    values.windowPlace = SettingsValues::WindowPlace{x(), y(), height()};
     return pellam::SaveSettings(setup_.settingsPath, values);
 }
 

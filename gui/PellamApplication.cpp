@@ -1,6 +1,7 @@
 #include "PellamApplication.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -12,6 +13,12 @@ PellamApplication::PellamApplication(int& argc, char** argv) : QApplication(argc
     // The short name names the user's settings folder (~/.config/pellam); people see the title.
     setApplicationName(QStringLiteral("pellam"));
     setApplicationDisplayName(QStringLiteral("Pellam USB"));
+    // Every window's title bar and the task bar; drawn from the program's SVG at build time.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 256}) {
+        icon.addFile(QStringLiteral(":/icons/pellam-%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
 }
 
 bool PellamApplication::notify(QObject* receiver, QEvent* event) {

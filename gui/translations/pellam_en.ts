@@ -337,7 +337,7 @@ Serial numbers: %6</translation>
         <translation>&amp;Write</translation>
     </message>
     <message>
-        <source>比較(&amp;C)</source>
+        <source>比較(&amp;V)</source>
         <translation>&amp;Verify</translation>
     </message>
     <message>
@@ -416,6 +416,10 @@ Serial numbers: %6</translation>
 </context>
 <context>
     <name>pellam::TMainForm</name>
+    <message>
+        <source>プログラマなし</source>
+        <translation>No programmer</translation>
+    </message>
     <message>
         <source>設定ファイルに書き込めません。</source>
         <translation>The settings file cannot be written.</translation>

@@ -55,6 +55,13 @@ SettingsValues LoadSettings(const std::string& iniPath, const std::string& execu
     values.voltageRow = knownVoltage ? voltageRow : -1;
     values.editLock = file.ReadInteger(kSection, "EditLock").value_or(0) != 0;
     values.programmerName = file.ReadString(kSection, "Programmer").value_or("");
+    const std::optional<int> left = file.ReadInteger(kSection, "Left");
+    const std::optional<int> top = file.ReadInteger(kSection, "Top");
+    const std::optional<int> height = file.ReadInteger(kSection, "Height");
+    values.windowPlace.reset();
+    if (left && top && height) {
+        values.windowPlace = SettingsValues::WindowPlace{*left, *top, *height};
+    }
     return values;
 }
 
@@ -70,6 +77,11 @@ Result<void> SaveSettings(const std::string& iniPath, const SettingsValues& valu
     file.WriteInteger(kSection, "EditLock", values.editLock ? 1 : 0);
     if (!values.programmerName.empty()) {
         file.WriteString(kSection, "Programmer", values.programmerName);
+    }
+    if (values.windowPlace) {
+        file.WriteInteger(kSection, "Left", values.windowPlace->left);
+        file.WriteInteger(kSection, "Top", values.windowPlace->top);
+        file.WriteInteger(kSection, "Height", values.windowPlace->height);
     }
     return file.Save(iniPath);
 }

@@ -20,6 +20,14 @@ struct SettingsValues {
     // The programmer chosen, by its name in the list; empty when none was. Files without the
     // key leave it empty, and an empty name is not written, so an unplugged unit is kept.
     std::string programmerName;
+    // Where the window was left, its frame's top left corner and its height (its width is the
+    // design's): Left, Top and Height, kept only when all three are there.
+    struct WindowPlace {
+        int left;
+        int top;
+        int height;
+    };
+    std::optional<WindowPlace> windowPlace;
 };
 
 // The executable's path with its extension replaced by ".ini" (appended when it has none).
@@ -32,9 +40,9 @@ std::string SettingsPathForExecutable(const std::string& executablePath);
 SettingsValues LoadSettings(const std::string& iniPath, const std::string& executableFolder,
                             const SettingsValues& current);
 
-// Writes DevIndex, BitLenMode, Voltage, EditLock and Programmer, in this order, leaving every
-// other line of the file alone. When the file cannot be read or replaced it is left unchanged and
-// the result says why, in the system's words.
+// Writes DevIndex, BitLenMode, Voltage, EditLock, Programmer, Left, Top and Height, in this order,
+// leaving every other line of the file alone. When the file cannot be read or replaced it is left
+// unchanged and the result says why, in the system's words.
 Result<void> SaveSettings(const std::string& iniPath, const SettingsValues& values);
 
 // The language of the window and its messages.

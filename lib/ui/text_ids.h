@@ -35,6 +35,7 @@ enum class TextId {
     ProgrammerNotAttached,
     ProgrammersShareName,
     BenchCannotOpen,
+    NoProgrammerFound,
     TraceCannotWrite,
     // Files
     FileHoldsNoData,

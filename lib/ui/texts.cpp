@@ -71,6 +71,11 @@ constexpr std::array<TextPair, kTextCount> kTexts{{
      "%1 programmers are named %2: choose one by its index with -p (see: pellam-cli list)"},
     {TextId::BenchCannotOpen, "シミュレーションベンチを開けません。",
      "The simulated bench cannot be opened."},
+    {TextId::NoProgrammerFound,
+     "プログラマが見つかりません。メーカーのドライバを入れて BRASK をつなぐか、--try-bench か "
+     "--sim ファイル で起動すれば試せます。",
+     "No programmer found: install the maker's driver and plug in a BRASK unit, or start with "
+     "--try-bench or --sim FILE to try the program without one."},
     {TextId::TraceCannotWrite, "ドライバのトレースファイルに書き込めません。",
      "The driver trace file cannot be written."},
     {TextId::FileHoldsNoData, "データがありません", "no data"},

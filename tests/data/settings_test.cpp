@@ -129,6 +129,29 @@ TEST(Settings, SavingChangesOnlyTheProgramsKeyLines) {
     EXPECT_EQ(reread.startupFileName, "/opt/image.hex");
 }
 
+// The window's place is kept beside the design's keys, and taken only whole.
+TEST(Settings, WindowPlaceIsKeptAndReadOnlyWhole) {
+    TempFolder folder;
+    const std::string ini = folder.Path("pellam.ini");
+    SettingsValues values;
+    values.windowPlace = SettingsValues::WindowPlace{-20, 35, 300};
+    ASSERT_TRUE(SaveSettings(ini, values));
+    EXPECT_EQ(folder.ReadFile("pellam.ini"),
+              "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n"
+              "Left=-20\r\nTop=35\r\nHeight=300\r\n");
+    const SettingsValues reread = LoadSettings(ini, "/opt", {});
+    ASSERT_TRUE(reread.windowPlace);
+    EXPECT_EQ(reread.windowPlace->left, -20);
+    EXPECT_EQ(reread.windowPlace->top, 35);
+    EXPECT_EQ(reread.windowPlace->height, 300);
+
+    for (const char* partial :
+         {"[Default]\nLeft=1\nTop=2\n", "[Default]\nLeft=1\nTop=x\nHeight=3\n"}) {
+        folder.WriteFile("pellam.ini", partial);
+        EXPECT_FALSE(LoadSettings(ini, "/opt", reread).windowPlace) << partial;
+    }
+}
+
 TEST(Settings, SectionAddedAfterALastLineWithoutLineEnd) {
     TempFolder folder;
     folder.WriteFile("pellam.ini", "\xEF\xBB\xBF[Other]\r\nKey=value");

@@ -80,7 +80,7 @@ TEST_F(AreaFormTest, FieldsStartAtTheWholeChipAndFollowTheChipType) {
     EXPECT_EQ(area->windowTitle(), "領域を指定したアクセス");
     const std::pair<const char*, const char*> buttons[] = {{"ReadBtn", "読み出し(&R)"},
                                                            {"WriteBtn", "書き込み(&W)"},
-                                                           {"CmpBtn", "比較(&C)"},
+                                                           {"CmpBtn", "比較(&V)"},
                                                            {"CloseBtn", "閉じる(&C)"}};
     for (auto [name, caption] : buttons) {
         EXPECT_EQ(button(name)->text(), caption);
@@ -330,16 +330,24 @@ TEST_F(AreaFormTest, EnterInAFieldStartsNoExchange) {
     EXPECT_TRUE(watcher.messages.empty());
 }
 
-// Compare and Close both carry C: Alt+C compares, and Escape still closes.
-TEST_F(AreaFormTest, AltCComparesAndEscapeCloses) {
+// Alt+C closes and never compares (both once carried C); Alt+V compares; Escape closes too.
+TEST_F(AreaFormTest, AltCClosesAltVComparesAndEscapeCloses) {
     const auto contents = Pattern(256, 7);
     startWith("25C020", contents);
     std::copy(contents.begin(), contents.end(), window->dataBuffer().begin());
-    EXPECT_EQ(button("CmpBtn")->text(), "比較(&C)");
+    EXPECT_EQ(button("CmpBtn")->text(), "比較(&V)");
     EXPECT_EQ(button("CloseBtn")->text(), "閉じる(&C)");
 
     field("StartAdr")->setFocus();
+    takeTrace();
     QTest::keyClick(field("StartAdr"), Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !area->isVisible(); }));  // a click a moment later
+    EXPECT_EQ(takeTrace(), "");
+    EXPECT_TRUE(watcher.messages.empty());
+
+    open();
+    field("StartAdr")->setFocus();
+    QTest::keyClick(field("StartAdr"), Qt::Key_V, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.messages.empty(); }));
     EXPECT_EQ(watcher.messages, std::vector<std::string>{"エラーは見つかりませんでした。"});
     EXPECT_TRUE(area->isVisible());

@@ -298,9 +298,12 @@ TEST_F(MainWindowTest, ColumnsFillTheGridAtBothWidths) {
 
 TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     start();  // first start, no settings file
+    // The window's place follows the design's keys (an addition of this program's).
+    const std::string place = "Left=" + std::to_string(window->x()) +
+                              "\r\nTop=" + std::to_string(window->y()) + "\r\nHeight=401\r\n";
     stop();
     EXPECT_EQ(readFile(settingsPath()),
-              "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n");
+              "[Default]\r\nDevIndex=1\r\nBitLenMode=1\r\nVoltage=-1\r\nEditLock=0\r\n" + place);
 
     bench.Attach(UnitModel::Brask20, 0, "BR9016");
     writeFile(settingsPath(),
@@ -316,8 +319,8 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtExitAndRestoredAtStart) {
     stop();
     EXPECT_EQ(readFile(settingsPath()),
               "; written by hand\r\n[Default]\r\nFileName=missing.hex\r\nBitLenMode=0\r\n"
-              "DevIndex=24\r\nVoltage=0\r\nEditLock=1\r\nProgrammer=BRASK-20-0\r\n[Other]\r\n"
-              "Key=value\r\n");
+              "DevIndex=24\r\nVoltage=0\r\nEditLock=1\r\nProgrammer=BRASK-20-0\r\n" +
+                  place + "[Other]\r\nKey=value\r\n");
 
     start();
     EXPECT_EQ(window->ChipType->currentIndex(), 24);
@@ -527,6 +530,16 @@ TEST_F(MainWindowTest, EachVoltageShownIsTheOneSupplied) {
         EXPECT_NE(takeTrace().find(sent), std::string::npos);
     }
     EXPECT_TRUE(watcher.messages.empty());
+}
+
+// The program's own icon in the title and task bars, at the sizes they ask for, on every system.
+TEST_F(MainWindowTest, WindowShowsTheProgramsIcon) {
+    start();
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_FALSE(window->AboutForm->windowIcon().isNull());
 }
 
 }  // namespace
