@@ -26,7 +26,8 @@ done
 [ ${#missing[@]} -eq 0 ] || $SUDO apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
 
 # Only what the program links: Core, Gui and Widgets, the Windows platform plugin and the Windows
-# Vista style. No OpenGL (and so no OpenGL widgets or Direct2D), no FreeType (the Windows plugin
+# Vista style. No OpenGL (and so no OpenGL widgets), no Direct2D platform plugin (Direct2D 1.1;
+# Direct2D itself stays, as Gui's DirectWrite text needs it), no FreeType (the Windows plugin
 # draws text with DirectWrite, and without it no offscreen plugin is built), no image format
 # plugins, no modules the program does not use.
 options=(
@@ -35,7 +36,7 @@ options=(
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_testlib=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF
-    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d1_1=OFF
     -DFEATURE_freetype=OFF -DFEATURE_imageformatplugin=OFF
     -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF
     -DFEATURE_tabletevent=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF

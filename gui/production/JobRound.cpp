@@ -71,17 +71,13 @@ Result<void> LoadJobImage(const ProductionJob& job, const MessageTexts& texts,
                           RoundSettings& settings) {
     settings.image.fill(kErasedByte);
     const int size = ChipAt(settings.chipRow).size;
-    switch (LoadDataFile(job.image, settings.image.data(), size)) {
-        case LoadResult::Loaded:
-            return {};
-        case LoadResult::Failed:
-            return Fail(texts.MessageText(kFileReadError) + " " + job.image);
-        case LoadResult::NoData:
-            return Fail(texts.MessageText(kFileReadError) + " " + job.image + "\n" +
-                        texts.text(TextId::FileHoldsNoData));
-        case LoadResult::BeyondRange:
-        case LoadResult::ExcessLeftOut:
-            break;
+    const LoadResult loaded =
+        LoadDataFile(job.image, settings.image.data(), size, FormatNamed(job.format));
+    if (loaded && *loaded == LoadedImage::Whole) {
+        return {};
+    }
+    if (!loaded && loaded.error().failure != LoadFailure::BeyondRange) {
+        return Fail(FileReadErrorText(job.image, loaded.error(), texts, ReadAsAdvice::Extension));
     }
     return Fail(texts.text(TextId::FileBeyondChip, {job.image, std::to_string(size),
                                                     std::string(ChipAt(settings.chipRow).name)}));
