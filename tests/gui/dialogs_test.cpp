@@ -30,8 +30,9 @@ protected:
 TEST_F(ProgressDialog, ShowsTheOperationBetweenBeginAndEnd) {
     EXPECT_EQ(form.windowTitle(), "処理状況");
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(form.findChild<QLabel*>("Label6")->text(), "Progress");
-    EXPECT_EQ(cancelButton().text(), "&Cancel");
+    // Every text of it in the window's language (once "Progress" and "&Cancel" here too).
+    EXPECT_EQ(form.findChild<QLabel*>("Label6")->text(), "進捗");
+    EXPECT_EQ(cancelButton().text(), "キャンセル(&C)");
 
     form.ProgressCaption("データ読み込み中・・・");
     form.ProgressBegin(0, 200);
