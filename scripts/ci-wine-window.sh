@@ -208,7 +208,11 @@ quiet=$("$wine" reg query "$user_key" /v QuietUninstallString 2>/dev/null | tr -
 [ -n "$quiet" ] || fail "no Apps entry of the user's"
 "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -qF 'Programs\Pellam USB' ||
     fail "pellam-cli is not on the user's PATH"
-(cd "$work" && "$wine" cmd /c "$quiet") || fail "the user's uninstaller failed"
+# The entry's own command: the quoted uninstaller, then its options.
+uninstaller=$(printf '%s' "$quiet" | sed -n 's/^"\([^"]*\)".*/\1/p')
+read -ra options <<<"${quiet##*\"}"
+(cd "$work" && "$wine" "$uninstaller" "${options[@]}") ||
+    fail "the user's uninstaller failed: $quiet"
 for _ in $(seq 600); do [ -e "$mine" ] || break; sleep 0.1; done
 [ ! -e "$mine" ] || fail "the user's uninstaller left: $(find "$mine")"
 ! "$wine" reg query "$user_key" >/dev/null 2>&1 || fail "the user's uninstaller left its entry"
