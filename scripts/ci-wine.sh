@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the cross-built Windows pellam-cli.exe under wine: on a simulated bench it lists, programs,
 # verifies and reads back a 25C1024 (file names with a space and non-ASCII letters), returns 3 for
-# a missing programmer and 4 for a broken file; without --sim the Win32 driver is tried for real
+# a missing programmer and 4 for a broken file; two production runs at once share a serial file
+# and a log without losing a number or a line; without --sim the Win32 driver is tried for real
 # and, with no maker's driver installed, finds no programmer (exit 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +62,31 @@ run --sim bench.ini program -q -c 25C1024 broken.hex
 expect 4 "broken.hex"
 run --lang ja --sim bench.ini verify -q -c 25C1024 "ない.bin"
 expect 4 "ファイルの読み込みでエラーが発生しました。 ない.bin"
+
+# Two runs at once on one serial file and one production log, five rounds each: every serial
+# number once, every log line whole and once (the log is only appended to, never written over).
+for bench in a b; do
+    printf '[unit BRASK-20 0]\nname = %s0\nchip = 25C020\n[unit BRASK-20 1]\nname = %s1\nchip = 25C020\n' \
+        "$bench" "$bench" >"$work/bench-$bench.ini"
+done
+head -c 256 /dev/urandom >"$work/fw.bin"
+printf '[job]\r\nchip = 25C020\r\nprogrammer = all\r\nimage = fw.bin\r\nserial = 1000\r\nserial-at = 10\r\nserial-file = next.txt\r\nlog = log.csv\r\n' \
+    >"$work/line.pjob"
+rounds() {
+    for _ in 1 2 3 4 5; do
+        (cd "$work" && "$wine" "$exe" --sim "bench-$1.ini" -q run line.pjob) >/dev/null 2>&1 || return 1
+    done
+}
+rounds a &
+first=$!
+rounds b || fail "a production run failed: $(cat "$work/log.csv")"
+wait "$first" || fail "a production run failed: $(cat "$work/log.csv")"
+logged=$(tail -n +2 "$work/log.csv" | tr -d '\r')
+[ "$(printf '%s\n' "$logged" | wc -l)" -eq 20 ] || fail "the log does not hold 20 lines: $logged"
+[ "$(printf '%s\n' "$logged" | awk -F, 'NF != 15' | wc -l)" -eq 0 ] || fail "a log line was cut: $logged"
+[ "$(printf '%s\n' "$logged" | cut -d, -f9 | sort -u | wc -l)" -eq 20 ] ||
+    fail "a serial number was given twice: $logged"
+[ "$(tr -d '\r\n' <"$work/next.txt")" = 1020 ] || fail "the serial file does not say 1020"
 
 # No --sim: the Win32 driver opens the maker's device paths, which do not exist here.
 run read -q -c 25C1024 none.bin
