@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "catalogue/catalogue.h"
 #include "data/data_file.h"
@@ -83,24 +82,6 @@ Result<void> LoadJobImage(const ProductionJob& job, const MessageTexts& texts,
                                                     std::string(ChipAt(settings.chipRow).name)}));
 }
 
-std::optional<std::uint64_t> NumberIn(const std::string& file) {
-    const Result<std::string> contents = ReadFileContents(file, 4096);
-    if (!contents) {
-        return std::nullopt;
-    }
-    std::istringstream lines(*contents);
-    std::optional<std::uint64_t> lowest;
-    for (std::string line; std::getline(lines, line);) {
-        line.erase(
-            std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == ' '; }),
-            line.end());
-        if (const std::optional<std::uint64_t> number = ParseDecimal(line)) {
-            lowest = lowest ? std::min(*lowest, *number) : *number;
-        }
-    }
-    return lowest;
-}
-
 }  // namespace
 
 Result<OpenedJob> OpenJob(const std::string& path, const MessageTexts& texts) {
@@ -148,18 +129,11 @@ std::optional<std::uint64_t> NextSerial(const RoundSettings& settings) {
     if (!settings.serial) {
         return std::nullopt;
     }
-    if (!settings.serialFile.empty()) {
-        if (settings.serialOnFailure == SerialOnFailure::Reuse) {
-            if (const std::optional<std::uint64_t> given =
-                    NumberIn(settings.serialFile + ".reuse")) {
-                return given;
-            }
-        }
-        if (const std::optional<std::uint64_t> kept = NumberIn(settings.serialFile)) {
-            return kept;
-        }
+    if (settings.serialFile.empty()) {
+        return settings.serial->first;
     }
-    return settings.serial->first;
+    return NextSerialNumber(settings.serialFile, settings.serial->first,
+                            settings.serialOnFailure == SerialOnFailure::Reuse, settings.texts);
 }
 
 }  // namespace pellam

@@ -325,6 +325,18 @@ Result<std::vector<std::uint64_t>, CodedError> ReserveSerials(
     return serials;
 }
 
+std::uint64_t NextSerialNumber(const std::string& file, std::uint64_t first, bool reuse,
+                               const MessageTexts& texts) {
+    if (reuse) {
+        const Result<std::vector<std::uint64_t>> given = ReadGivenBack(GivenBackFile(file), texts);
+        if (given && !given->empty()) {
+            return given->front();
+        }
+    }
+    const Result<std::optional<std::uint64_t>> kept = ReadSerialFile(file, texts);
+    return kept && *kept ? **kept : first;
+}
+
 Result<void> GiveSerialBack(const std::string& file, std::uint64_t number,
                             const MessageTexts& texts) {
     FileLock lock;
