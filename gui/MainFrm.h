@@ -156,6 +156,8 @@ private:
     void startCommand();
     void buildToolBar();
     void buildPanel();
+    void buildProgrammerControls();
+    void buildChipControls();
     void buildStatusBar();
     void buildFileDialogs();
     void createDialogs();
@@ -205,6 +207,7 @@ private:
     void mnAboutClick();
     void mnOpenJobClick();
     void mnSaveJobClick();
+    QString jobFolder() const;
 
     ProgrammerDriver& driver_;
     Clock& clock_;
@@ -226,6 +229,7 @@ private:
     QList<QPair<QObject*, bool>> lockedByJob_;  // each with whether it was enabled
     bool toolBarShown_ = true;
     ProductionJob lastJob_;  // the production settings a saved job starts from
+    QString jobFolder_;      // where a job was last opened or saved
 };
 
 }  // namespace pellam

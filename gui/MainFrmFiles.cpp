@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "AreaFrm.h"
+#include "FileDialogs.h"
 #include "GuiFrontEnd.h"
 #include "ImageEditor.h"
 #include "ImageHistory.h"
@@ -24,10 +25,9 @@
 namespace pellam {
 namespace {
 
-QString CaptionText(const FilterCaption& caption) {
-    return QString::fromUtf8(PellamApplication::CurrentLanguage() == Language::Japanese
-                                 ? caption.japanese
-                                 : caption.english);
+QString CaptionText(TextId caption) {
+    const MessageTexts texts(PellamApplication::CurrentLanguage() == Language::Japanese);
+    return QString::fromStdString(texts.Text(caption));
 }
 
 QString Filter(const QString& caption, const QStringList& patterns) {
@@ -87,12 +87,12 @@ constexpr QSize kFileDialogSize(720, 440);  // room for the four columns of the 
 QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QStringList& filters) {
     auto* dialog = new QFileDialog(parent);
     dialog->setObjectName(name);
-    // The same dialog on every system, and one that keeps its folder, name and type.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    // One dialog object for each command, so that it keeps its folder, name and type.
+    dialog->setOptions(FileDialogOptions() | QFileDialog::HideNameFilterDetails);
+    dialog->setDirectory(FirstFolder());
     dialog->setNameFilters(filters);
-    // Qt sizes the file list's columns for English samples ("128.88 GB"): in another language
-    // the size, type and date columns take what their texts need, the name the rest.
+    // Qt's own dialog sizes the file list's columns for English samples ("128.88 GB"): in another
+    // language the size, type and date columns take what their texts need, the name the rest.
     if (auto* files = dialog->findChild<QTreeView*>()) {
         QHeaderView* header = files->header();
         header->setStretchLastSection(false);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QToolBar>
 
+#include "FileDialogs.h"
 #include "GuiFrontEnd.h"
 #include "MainFrm.h"
 #include "catalogue/catalogue.h"
@@ -20,12 +21,17 @@
 namespace pellam {
 
 void TMainForm::mnOpenJobClick() {
-    const QString name =
-        QFileDialog::getOpenFileName(this, tr("ジョブを開く"), QString(), tr("ジョブ (*.pjob)"),
-                                     nullptr, QFileDialog::DontUseNativeDialog);
+    const QString name = QFileDialog::getOpenFileName(
+        this, tr("ジョブを開く"), jobFolder(), tr("ジョブ (*.pjob)"), nullptr, FileDialogOptions());
     if (!name.isEmpty()) {
+        jobFolder_ = QFileInfo(name).absolutePath();
         openJob(name.toStdString());
     }
+}
+
+// The job dialogs start where a job was last opened or saved.
+QString TMainForm::jobFolder() const {
+    return jobFolder_.isEmpty() ? FirstFolder() : jobFolder_;
 }
 
 void TMainForm::openJob(const std::string& path) {
@@ -99,11 +105,12 @@ void TMainForm::mnSaveJobClick() {
         return;
     }
     QString name =
-        QFileDialog::getSaveFileName(this, tr("ジョブとして保存"), QString(), tr("ジョブ (*.pjob)"),
-                                     nullptr, QFileDialog::DontUseNativeDialog);
+        QFileDialog::getSaveFileName(this, tr("ジョブとして保存"), jobFolder(),
+                                     tr("ジョブ (*.pjob)"), nullptr, FileDialogOptions());
     if (name.isEmpty()) {
         return;
     }
+    jobFolder_ = QFileInfo(name).absolutePath();
     if (!IsJobFile(name)) {
         name += QStringLiteral(".pjob");
     }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a Windows user downloads, run under wine on a virtual display (Xvfb):
 # - the portable zip, unpacked into a folder with a space and non-ASCII letters: pellam.exe on a
-#   simulated bench shows its window; driven by keys it reads the chip and saves an Intel HEX file
-#   that equals what pellam-cli.exe reads from the same bench; Alt+F4 closes it and its settings
-#   land beside it; at the end of the session (WM_QUERYENDSESSION, WM_ENDSESSION) it saves them too;
+#   simulated bench shows its window; driven by keys it reads the chip and saves, through the
+#   system's own Save dialog, an Intel HEX file that equals what pellam-cli.exe reads from the
+#   same bench; Alt+F4 closes it and its settings land beside it; at the end of the session
+#   (WM_QUERYENDSESSION, WM_ENDSESSION) it saves them too;
 # - the installer with /S, for all users and for the current user alone: the installed pellam.exe
 #   starts, keeps its settings in %APPDATA%\Pellam and tries the example bench from there; a
 #   running copy is closed (settings saved) by installing again and by uninstalling; the PATH
@@ -45,7 +46,7 @@ start_program() {
 # Waits up to 120 s for a visible window of the program; prints its id.
 window_of() {
     timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -n1 ||
-        fail "no window '$1' appeared: $(grep -v 'Read access denied' "$work/program.log")"
+        fail "no window '$1' appeared: $(grep -v 'Read access denied\|:trace:' "$work/program.log")"
 }
 # Waits up to 60 s until no visible window is named $1.
 window_gone() {
@@ -117,9 +118,10 @@ head -c 512 /dev/urandom >"$work/chip.bin"
     fail "pellam-cli.exe could not read the chip"
 
 # The window: chip type 25C040 (row 2) from the settings beside the program, read by keys, saved
-# as Intel HEX through the save dialog.
+# as Intel HEX through the system's own Save dialog (wine's comdlg32 traces its showing).
 printf '[Default]\r\nDevIndex=2\r\n' >"$portable/pellam.ini"
-start_program "$portable/pellam.exe" --lang en --sim bench.ini --trace trace.txt
+WINEDEBUG=-all,trace+commdlg start_program "$portable/pellam.exe" --lang en --sim bench.ini \
+    --trace trace.txt
 window=$(window_of "^Pellam USB$")
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 closed=$(grep -c '^close' "$work/trace.txt" || true)
@@ -132,6 +134,8 @@ xdotool type --delay 50 'Z:'"$(printf '%s' "$work" | tr / '\\')"'\window.hex'
 keys Return
 wait_for_file "$work/window.hex"
 cmp "$work/cli.hex" "$work/window.hex" || fail "the window's Intel HEX file differs from pellam-cli's"
+grep -q 'commdlg:IFileDialog2_fn' "$work/program.log" ||
+    fail "the Save dialog was Qt's own, not the system's"
 window_gone "Save"
 screenshot "$window" "$screenshot_file"
 keys alt+F4

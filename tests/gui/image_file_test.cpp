@@ -60,6 +60,45 @@ protected:
     }
 };
 
+// An environment variable set for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value) : name_(name), old_(qgetenv(name)) {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedVariable() { qputenv(name_, old_); }
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
+// With nothing chosen before, every file dialog starts in the user's Documents, never in the
+// folder the program runs from; a job dialog then starts where the last job was chosen.
+TEST_F(ImageFileTest, FileDialogsStartInDocuments) {
+    const QString documents = QDir(folder.path()).filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const ScopedVariable home("HOME", folder.path());
+    const ScopedVariable config("XDG_CONFIG_HOME", folder.path());  // no user-dirs file
+    start();
+    EXPECT_EQ(window->FOpenDlg->directory().absolutePath(), documents);
+    EXPECT_EQ(window->FSaveDlg->directory().absolutePath(), documents);
+
+    writeFile(path("broken.pjob"), "not a job\n");
+    std::vector<QString> jobFolders;
+    watcher.otherModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        jobFolders.push_back(dialog->directory().absolutePath());
+        dialog->selectFile(QString::fromStdString(path("broken.pjob")));
+        static_cast<QDialog*>(dialog)->accept();
+    };
+    window->mnOpenJob->trigger();
+    window->mnOpenJob->trigger();
+    EXPECT_EQ(jobFolders, (std::vector<QString>{documents, folder.path()}));
+    EXPECT_EQ(watcher.messages.size(), 2u);  // the broken job told each time
+}
+
 TEST_F(ImageFileTest, SavingOverAFileAsksFirstAndNoLeavesIt) {
     start();
     window->dataBuffer().fill(0x5A);
