@@ -14,36 +14,21 @@
 #include "cli_texts.h"
 #include "console_interface.h"
 #include "data/file_io.h"
-#include "dialogs/address_range.h"
 #include "gang_summary.h"
 #include "host_driver.h"
 #include "image_files.h"
 #include "json_report.h"
 #include "link/programmer_model.h"
 #include "production/exit_codes.h"
-#include "production/hex_argument.h"
 #include "production/production_job.h"
 #include "production/production_log.h"
+#include "production/round_checks.h"
 #include "production/serial_numbers.h"
 #include "production/unit_names.h"
 #include "unit_run.h"
 
 namespace pellam {
 namespace {
-
-// The row of the voltage list that --voltage names ("3.3" or "3.3V"); -1 when it is not given.
-Result<int> VoltageRowFor(const std::optional<std::string>& voltage) {
-    if (!voltage) {
-        return -1;
-    }
-    for (std::size_t row = 0; row < kSupplyVoltages.size(); ++row) {
-        const std::string volts(kSupplyVoltages[row].volts);
-        if (*voltage == volts || *voltage == volts + "V") {
-            return static_cast<int>(row);
-        }
-    }
-    return Fail(Say(TextId::UnknownVoltage, {*voltage, SupplyVoltageChoices()}));
-}
 
 // An empty list is said on the error stream and in the exit code, so a script sees it too.
 int ListProgrammers(HostDriver& host, const MessageTexts& texts) {
@@ -82,7 +67,8 @@ int ListChips() {
 
 int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     auto image = std::make_unique<DataBuffer>();
-    if (const Result<void> loaded = LoadImage(options.file, options.format, chipRow, texts, *image);
+    if (const Result<void> loaded = LoadImage(options.file, options.format, chipRow, texts,
+                                              ReadAsAdvice::FormatOption, *image);
         !loaded) {
         PrintError(loaded.error().reason);
         return kExitFileError;
@@ -141,8 +127,9 @@ std::vector<RoundUnit> GangUnits(const Job& job, const ProductionRound& round,
 int RunDeviceCommand(HostDriver& host, Job& job) {
     const CliOptions& options = job.options;
     if (TakesImage(job.round.command)) {
-        if (const Result<void> loaded = LoadImage(options.file, options.format, job.round.chipRow,
-                                                  job.texts(), job.round.image);
+        if (const Result<void> loaded =
+                LoadImage(options.file, options.format, job.round.chipRow, job.texts(),
+                          ReadAsAdvice::FormatOption, job.round.image);
             !loaded) {
             PrintError(loaded.error().reason);
             return kExitFileError;
@@ -193,7 +180,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     for (const RoundUnit& unit : gang) {
         traceNames[programmers.PathAt(unit.index)] = unit.label;
     }
-    host.nameUnitsInTrace(std::move(traceNames));
+    host.NameUnitsInTrace(std::move(traceNames));
     std::vector<UnitReport> reports = round.Run(programmers, gang, gInterrupted);
     const bool interrupted = gInterrupted;  // one answer for every unit's file
     std::vector<UnitSummary> rows;
@@ -227,7 +214,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     if (options.command == CliCommand::Convert) {
         return Convert(options, chipRow, texts);
     }
-    const Result<int> voltageRow = VoltageRowFor(options.voltage);
+    const Result<int> voltageRow = VoltageRowNamed(options.voltage, texts);
     if (!voltageRow) {
         PrintError(voltageRow.error().reason);
         return kExitUsage;
@@ -235,29 +222,15 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
 
     auto job = std::make_unique<Job>(options, texts, chipRow, *voltageRow);
     RoundSettings& round = job->round;
-    const int size = ChipAt(chipRow).size;
-    if (options.start || options.length) {
-        std::optional<std::int32_t> start = ParseHexArgument(options.start.value_or("0"));
-        std::optional<std::int32_t> length =
-            options.length ? ParseHexArgument(*options.length)
-                           : std::optional<std::int32_t>(size - start.value_or(0));
-        if (!start || !length) {
-            PrintError(Say(TextId::RangeNotHexadecimal));
-            return kExitUsage;
-        }
-        RangeVerdict verdict = CheckRange(*start, *length, chipRow, true);
-        if (verdict != RangeVerdict::Usable) {
-            PrintError(texts.MessageText(MessageFor(verdict)));
-            return kExitUsage;
-        }
-        round.start = *start;
-        round.length = *length;
-        round.wholeChip = false;
+    if (const Result<void> range = SetRoundRange(options.start, options.length, texts, round);
+        !range) {
+        PrintError(range.error().reason);
+        return kExitUsage;
     }
     job->function.command = options.command;
     job->function.chipRow = chipRow;
     job->function.start = round.start;
-    job->function.length = round.wholeChip ? size : round.length;
+    job->function.length = RangeLength(round);
     if (IsChipFunction(options.command)) {
         if (const Result<void> usable = CheckFunctionArguments(options, texts, job->function);
             !usable) {
@@ -267,13 +240,10 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
     }
     const SerialOptions serialOptions{options.serialStart, options.serialAt, options.serialFormat,
                                       options.serialStep, options.serialFile};
-    const Result<std::optional<SerialPlan>> serial =
-        CheckSerialOptions(serialOptions, RangeStart(round), RangeLength(round), texts);
-    if (!serial) {
+    if (const Result<void> serial = SetRoundSerial(serialOptions, texts, round); !serial) {
         PrintError(serial.error().reason);
         return kExitUsage;
     }
-    round.serial = *serial;
     if (const Result<void> usable = OutputFilesUsable(options); !usable) {
         PrintError(usable.error().reason);
         return kExitFileError;
@@ -286,7 +256,7 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
             return found.error().code;
         }
         if (!options.imageCrc && *found && !options.quiet) {  // said, so it can go into the job
-            PrintError(texts.text(TextId::ImageCrcFound, {options.file, Crc32Text(**found)}));
+            PrintError(texts.Text(TextId::ImageCrcFound, {options.file, Crc32Text(**found)}));
         }
     }
     HostDriver host;

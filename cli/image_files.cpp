@@ -15,25 +15,15 @@ namespace {
 
 // The formats as the open dialog lists them, in the run's language.
 std::string FormatCaptions() {
-    const bool japanese = CliTexts().japaneseText();
+    const MessageTexts& texts = CliTexts();
     std::string captions;
     for (const ImageFormat& format : ImageFormats()) {
-        captions +=
-            (captions.empty() ? ""
-             : japanese       ? "、"
-                              : ", ") +
-            std::string(japanese ? format.openCaption.japanese : format.openCaption.english);
+        captions += (captions.empty()       ? ""
+                     : texts.japaneseText() ? "、"
+                                            : ", ") +
+                    texts.Text(format.openCaption);
     }
     return captions;
-}
-
-std::string ChipName(int chipRow) {
-    return std::string(ChipAt(chipRow).name);
-}
-
-std::string TooLarge(const std::string& name, int chipRow) {
-    return Say(TextId::FileBeyondChip,
-               {name, std::to_string(ChipAt(chipRow).size), ChipName(chipRow)});
 }
 
 std::string FileNamePart(const std::string& unitName) {
@@ -69,28 +59,6 @@ Result<void> FormatAgrees(const CliOptions& options) {
         return mismatch(written);
     }
     return {};
-}
-
-// Data beyond the chip is refused rather than dropped: a conversion would lose it, and a write
-// or verify would report success for a file that does not fit. A file without data is no image:
-// writing it would only erase the chip.
-Result<void> LoadImage(const std::string& name, const std::string& format, int chipRow,
-                       const MessageTexts& texts, DataBuffer& image) {
-    image.fill(kErasedByte);
-    const LoadResult loaded =
-        LoadDataFile(name, image.data(), ChipAt(chipRow).size, FormatNamed(format));
-    if (loaded) {
-        if (*loaded == LoadedImage::Whole) {
-            return {};
-        }
-        return Fail(TooLarge(name, chipRow));
-    }
-    const LoadError& error = loaded.error();
-    if (error.failure == LoadFailure::BeyondRange) {
-        return Fail(TooLarge(name, chipRow) + "\n" +
-                    LoadReasonText(error, texts, ReadAsAdvice::FormatOption));
-    }
-    return Fail(FileReadErrorText(name, error, texts, ReadAsAdvice::FormatOption));
 }
 
 Result<void> SaveImage(const std::string& name, int chipRow, const DataBuffer& image) {

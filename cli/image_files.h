@@ -17,13 +17,6 @@ class MessageTexts;
 // format.
 Result<void> FormatAgrees(const CliOptions& options);
 
-// Fills image with 0xFF and then the file's data for the chip of chipRow, in the format its name
-// gives; a name that reads as binary is read as the format --format names (none: "") when it
-// holds its records. Fails, with the lines to print (the file, then why), when the file cannot
-// be read, is damaged, holds no data or holds data beyond the chip.
-Result<void> LoadImage(const std::string& name, const std::string& format, int chipRow,
-                       const MessageTexts& texts, DataBuffer& image);
-
 // Replaces the file as a whole with the chip's bytes of image, or leaves it as it was.
 Result<void> SaveImage(const std::string& name, int chipRow, const DataBuffer& image);
 

@@ -80,14 +80,8 @@ ProductionView::ProductionView(OpenedJob job, ProgrammerDriver& driver, Clock& c
             }
         },
         Qt::QueuedConnection);
-    connect(
-        host_, &WindowRoundHost::unitProgress, this,
-        [this](int index, int percent) {
-            if (UnitTile* tile = tileOf(index); tile && tile->state() == UnitTile::State::Working) {
-                tile->setProgress(percent);
-            }
-        },
-        Qt::QueuedConnection);
+    progressSampler_.setInterval(kProgressSampleMilliseconds);
+    connect(&progressSampler_, &QTimer::timeout, this, &ProductionView::showProgress);
     connect(host_, &WindowRoundHost::unitSettled, this, &ProductionView::unitSettled,
             Qt::QueuedConnection);
     connect(
@@ -268,6 +262,7 @@ void ProductionView::startRound() {
     start_->setEnabled(false);
     close_->setEnabled(false);
     stop_->setEnabled(true);
+    progressSampler_.start();
     worker_ =
         std::thread(&ProductionView::runRound, this, std::move(programmers), std::move(units));
 }
@@ -285,7 +280,7 @@ void ProductionView::runRound(DeviceList programmers, std::vector<RoundUnit> uni
     const auto prepared =
         round.Prepare(static_cast<int>(units.size()), cancel_, [this](const std::string& lockFile) {
             emit host_->said(-1,
-                             Text(job_.settings.texts.text(TextId::WaitingForLock, {lockFile})));
+                             Text(job_.settings.texts.Text(TextId::WaitingForLock, {lockFile})));
         });
     if (!prepared) {
         emit host_->roundEnded(Text(prepared.error().reason));
@@ -317,10 +312,19 @@ void ProductionView::unitSettled(int index, bool passed, const QString& result, 
     }
 }
 
+void ProductionView::showProgress() {
+    for (const auto& [index, percent] : host_->TakeProgress()) {
+        if (UnitTile* tile = tileOf(index); tile && tile->state() == UnitTile::State::Working) {
+            tile->setProgress(percent);
+        }
+    }
+}
+
 void ProductionView::roundEnded(const QString& failure) {
     if (worker_.joinable()) {
         worker_.join();  // its last step was to say so
     }
+    progressSampler_.stop();
     for (const auto& [index, tile] : roundTiles_) {
         if (tile->state() == UnitTile::State::Waiting ||
             tile->state() == UnitTile::State::Working) {

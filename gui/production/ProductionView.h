@@ -3,6 +3,7 @@
 // programmer of the job at once; Esc or Stop cancels it as Cancel does.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -56,6 +57,7 @@ private:
     std::vector<RoundUnit> attachedUnits(const DeviceList& programmers);
     void runRound(DeviceList programmers, std::vector<RoundUnit> units);
     void unitSettled(int index, bool passed, const QString& result, qint64 serial);
+    void showProgress();
     void roundEnded(const QString& failure);
     void showCounts();
 
@@ -74,6 +76,10 @@ private:
     bool roundFailed_ = false;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
+    // Progress shown ten times a second: often enough to watch, never more than a tile repaint
+    // per unit per sample.
+    static constexpr int kProgressSampleMilliseconds = 100;
+    QTimer progressSampler_;
 };
 
 }  // namespace pellam

@@ -70,8 +70,10 @@ void UnitTile::setState(State state, const QString& reason) {
 }
 
 void UnitTile::setProgress(int percent) {
-    percent_ = percent;
-    update();
+    if (percent != percent_) {
+        percent_ = percent;
+        update();
+    }
 }
 
 void UnitTile::setSerial(qint64 serial) {

@@ -1,5 +1,7 @@
 #include "production/WindowRoundHost.h"
 
+#include <utility>
+
 namespace pellam {
 namespace {
 
@@ -37,12 +39,14 @@ void WindowRoundHost::UnitStarted(const RoundUnit& unit) {
     emit unitStarted(unit.index);
 }
 
-// In steps of a tenth: twenty units each reporting every per cent would keep the window
-// repainting tiles at a cost the round itself does not have.
 void WindowRoundHost::UnitProgress(const RoundUnit& unit, int percent) {
-    if (percent % kProgressStep == 0) {
-        emit unitProgress(unit.index, percent);
-    }
+    const std::lock_guard lock(progressMutex_);
+    progress_[unit.index] = percent;
+}
+
+std::map<int, int> WindowRoundHost::TakeProgress() {
+    const std::lock_guard lock(progressMutex_);
+    return std::exchange(progress_, {});
 }
 
 void WindowRoundHost::UnitSettled(const RoundUnit& unit, const UnitReport& report) {

@@ -1,9 +1,13 @@
 // The window's front end for a production round. The units run on threads of their own and
-// report through queued signals only, so nothing of the window is touched off its thread.
+// report through queued signals only, so nothing of the window is touched off its thread; their
+// progress is kept here for the window to sample, since a signal for every step would cost the
+// window more than the round.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <map>
+#include <mutex>
 
 #include "production/production_round.h"
 
@@ -22,7 +26,8 @@ public:
     void Say(const RoundUnit& unit, UnitChannel channel, const std::string& text) override;
     void UnitStarted(const RoundUnit& unit) override;
     void UnitProgress(const RoundUnit& unit, int percent) override;
-    static constexpr int kProgressStep = 10;
+    // The per cent each unit reached since the last call, by unit index.
+    std::map<int, int> TakeProgress();
 
     // Once the unit's log line is written and its count taken: nothing of it changes after this.
     void UnitSettled(const RoundUnit& unit, const UnitReport& report);
@@ -30,7 +35,6 @@ public:
 signals:
     void said(int index, const QString& text);
     void unitStarted(int index);
-    void unitProgress(int index, int percent);
     // `result` is the report's words; `serial` is negative when the unit got no number.
     void unitSettled(int index, bool passed, const QString& result, qint64 serial);
     void roundEnded(const QString& failure);
@@ -39,6 +43,8 @@ private:
     ProgrammerDriver& driver_;
     Clock& clock_;
     const MessageTexts texts_;
+    std::mutex progressMutex_;
+    std::map<int, int> progress_;
 };
 
 }  // namespace pellam
