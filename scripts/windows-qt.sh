@@ -29,9 +29,10 @@ done
 # Vista style. No OpenGL (and so no OpenGL widgets), no Direct2D platform plugin (Direct2D 1.1;
 # Direct2D itself stays, as Gui's DirectWrite text needs it), no FreeType (the Windows plugin
 # draws text with DirectWrite, and without it no offscreen plugin is built), no image format
-# plugins, no modules the program does not use.
+# plugins, no modules and no widgets the program does not use. Optimized for size: a window of
+# forms gains nothing from -O2's speed, and it compiles faster.
 options=(
-    -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE_optimize_size=ON
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
@@ -43,6 +44,11 @@ options=(
     -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
     -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_mdiarea=OFF
+    -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_fontdialog=OFF -DFEATURE_fontcombobox=OFF
+    -DFEATURE_colordialog=OFF -DFEATURE_wizard=OFF -DFEATURE_undoview=OFF
+    -DFEATURE_keysequenceedit=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_splashscreen=OFF
+    -DFEATURE_toolbox=OFF -DFEATURE_syntaxhighlighter=OFF
 )
 # A new compiler never reuses a Qt built by an old one.
 compilers=$(x86_64-w64-mingw32-g++-posix --version | head -n1; x86_64-w64-mingw32-gcc-posix --version | head -n1)
