@@ -23,7 +23,7 @@ const MessageTexts& CliTexts() {
 }
 
 std::string Say(TextId id, std::initializer_list<std::string> arguments) {
-    return gTexts.text(id, arguments);
+    return gTexts.Text(id, arguments);
 }
 
 std::size_t TerminalWidth(std::string_view text) {

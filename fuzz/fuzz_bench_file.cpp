@@ -12,13 +12,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
     std::istringstream text(std::string(reinterpret_cast<const char*>(data), length));
-    pellam::sim::BenchDescription bench;
-    std::string error;
     // A folder that does not exist: image names resolve against it without touching real files.
-    if (!pellam::sim::ParseBenchDescription(text, "/nonexistent-bench-folder", bench, error)) {
-        FUZZ_CHECK(!error.empty());
+    const pellam::Result<pellam::sim::BenchDescription> parsed =
+        pellam::sim::ParseBenchDescription(text, "/nonexistent-bench-folder");
+    if (!parsed) {
+        FUZZ_CHECK(!parsed.error().reason.empty());
         return 0;
     }
+    const pellam::sim::BenchDescription& bench = *parsed;
     std::set<std::pair<int, int>> slots;
     std::set<std::filesystem::path> images;
     for (const pellam::sim::UnitDescription& unit : bench.units) {

@@ -13,6 +13,7 @@
 #include <QValidator>
 
 #include "CommandButton.h"
+#include "FormFont.h"
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
 
@@ -49,11 +50,20 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       links_(std::move(links)) {
     setWindowTitle(tr("領域を指定したアクセス"));
-    QFont font;
-    font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont());
 
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(buildAddressFields());
+    layout->addWidget(buildModeGroup());
+    layout->addLayout(buildButtons());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ApplyChipType();
+}
+
+// Start, end and length side by side, each under its label.
+QGridLayout* TAreaForm::buildAddressFields() {
     auto* Label1 = new QLabel(tr("開始アドレス(hex)"), this);
     Label1->setObjectName("Label1");
     StartAdr = new QLineEdit(QStringLiteral("000"), this);
@@ -72,7 +82,18 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
         field->setValidator(validator);
         field->installEventFilter(this);
     }
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(StartAdr, 1, 0);
+    fields->addWidget(Label2, 0, 1);
+    fields->addWidget(EndAdr, 1, 1);
+    fields->addWidget(Label3, 0, 2);
+    fields->addWidget(AdrLength, 1, 2);
+    return fields;
+}
 
+// Whether the end or the length is typed.
+QGroupBox* TAreaForm::buildModeGroup() {
     auto* modeBox = new QGroupBox(tr("アドレス指定方法"), this);
     modeBox->setObjectName("AdrMode");
     auto* startToEnd = new QRadioButton(tr("開始アドレスから終了アドレスまで"), modeBox);
@@ -90,7 +111,10 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
     auto* modeLayout = new QVBoxLayout(modeBox);
     modeLayout->addWidget(startToEnd);
     modeLayout->addWidget(startAndLength);
+    return modeBox;
+}
 
+QHBoxLayout* TAreaForm::buildButtons() {
     ReadBtn = CommandButton(tr("読み出し(&R)"), "ReadBtn", this);
     WriteBtn = CommandButton(tr("書き込み(&W)"), "WriteBtn", this);
     // Compare takes V, as in English: Close keeps C, so Alt+C never starts a chip command.
@@ -101,26 +125,11 @@ TAreaForm::TAreaForm(AreaFormLinks links, QWidget* parent)
     connect(CmpBtn, &QPushButton::clicked, this, &TAreaForm::CmpBtnClick);
     // Only hidden: the fields keep their texts for the next opening.
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0);
-    fields->addWidget(StartAdr, 1, 0);
-    fields->addWidget(Label2, 0, 1);
-    fields->addWidget(EndAdr, 1, 1);
-    fields->addWidget(Label3, 0, 2);
-    fields->addWidget(AdrLength, 1, 2);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {ReadBtn, WriteBtn, CmpBtn, CloseBtn}) {
         buttons->addWidget(button);
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(fields);
-    layout->addWidget(modeBox);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    ApplyChipType();
+    return buttons;
 }
 
 int TAreaForm::chipSize() const {

@@ -10,6 +10,9 @@
 #include "dialogs/address_range.h"
 
 class QButtonGroup;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -42,6 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QGridLayout* buildAddressFields();
+    QGroupBox* buildModeGroup();
+    QHBoxLayout* buildButtons();
     void AdrModeClick(int item);
     void EndAdrExit();
     void AdrLengthExit();

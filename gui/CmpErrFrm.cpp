@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "FormFont.h"
+
 namespace pellam {
 
 TCmpErrForm::TCmpErrForm(MessageTexts texts, QWidget* parent)
@@ -17,10 +19,7 @@ TCmpErrForm::TCmpErrForm(MessageTexts texts, QWidget* parent)
                           Qt::WindowStaysOnTopHint),
       texts_(texts) {
     setWindowTitle(tr("データ比較エラー"));
-    QFont font;
-    font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont());
 
     ErrMes = new QLabel(QStringLiteral("ErrMes"), this);
     ErrMes->setObjectName("ErrMes");

@@ -19,6 +19,7 @@
 #include "AboutFrm.h"
 #include "AreaFrm.h"
 #include "CmpErrFrm.h"
+#include "FormFont.h"
 #include "GuiFrontEnd.h"
 #include "ImageEditor.h"
 #include "ModFrm.h"
@@ -40,13 +41,6 @@ constexpr int kToolButtonHeight = 32;
 constexpr int kPanelHeight = 30;
 constexpr int kStatusPanelWidths[] = {400, 80, 50};
 
-QFont WindowFont() {
-    QFont font;
-    font.setFamilies({"MS PGothic", "Noto Sans CJK JP", "Noto Sans JP"});
-    font.setPixelSize(12);
-    return font;
-}
-
 }  // namespace
 
 void DropDownList::showPopup() {
@@ -60,7 +54,7 @@ TMainForm::TMainForm(ProgrammerDriver& driver, Clock& clock, MainFormSetup setup
       clock_(clock),
       setup_(std::move(setup)),
       dataBuffer_(std::make_unique<pellam::DataBuffer>()) {
-    setFont(WindowFont());
+    setFont(FormFont());
     buildMenus();
     buildToolBar();
     buildPanel();
@@ -198,11 +192,26 @@ void TMainForm::buildToolBar() {
                     &TMainForm::mnClearClick);
 }
 
+// The programmer, its check, the chip type, the 3-wire parts' mode and the supply, in a row.
 void TMainForm::buildPanel() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFixedHeight(kPanelHeight);
+    buildProgrammerControls();
+    buildChipControls();
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(BRASKTYPE);
+    layout->addWidget(CheckBtn);
+    layout->addSpacing(12);
+    layout->addWidget(Label2);
+    layout->addWidget(ChipType);
+    layout->addWidget(BitLen);
+    layout->addWidget(Voltage);
+    layout->addStretch();
+}
 
+void TMainForm::buildProgrammerControls() {
     BRASKTYPE = new DropDownList(Panel1);
     BRASKTYPE->setObjectName("BRASKTYPE");
     BRASKTYPE->setMinimumWidth(110);
@@ -213,7 +222,9 @@ void TMainForm::buildPanel() {
     CheckBtn = new QPushButton(tr("CheckIt!"), Panel1);
     CheckBtn->setObjectName("CheckBtn");
     connect(CheckBtn, &QPushButton::clicked, this, &TMainForm::CheckBtnClick);
+}
 
+void TMainForm::buildChipControls() {
     Label2 = new QLabel(tr("デバイス"), Panel1);
     Label2->setObjectName("Label2");
 
@@ -246,17 +257,6 @@ void TMainForm::buildPanel() {
     Voltage->setCurrentIndex(-1);
     Voltage->setMinimumWidth(64);
     Voltage->setEnabled(false);
-
-    auto* layout = new QHBoxLayout(Panel1);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(BRASKTYPE);
-    layout->addWidget(CheckBtn);
-    layout->addSpacing(12);
-    layout->addWidget(Label2);
-    layout->addWidget(ChipType);
-    layout->addWidget(BitLen);
-    layout->addWidget(Voltage);
-    layout->addStretch();
 }
 
 void TMainForm::buildStatusBar() {

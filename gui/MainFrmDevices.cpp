@@ -66,7 +66,7 @@ void TMainForm::RefreshProgrammerList() {
     const QString none =
         programmers.count() > 0
             ? QString()
-            : QString::fromStdString(session_->texts.text(TextId::NoProgrammerFound));
+            : QString::fromStdString(session_->texts.Text(TextId::NoProgrammerFound));
     BRASKTYPE->setToolTip(none);  // whole, where the status panel cuts it
     if (!none.isEmpty()) {
         StatusPanel0->setText(none);

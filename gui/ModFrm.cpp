@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "CommandButton.h"
+#include "FormFont.h"
 #include "catalogue/catalogue.h"
 #include "dialogs/address_range.h"
 
@@ -47,11 +48,20 @@ TModForm::TModForm(ModifyTarget target, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       target_(target) {
     setWindowTitle(tr("データモディファイ"));
-    QFont font;
-    font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont());
 
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+    addFields(*layout);
+    layout->addSpacing(4);
+    layout->addLayout(buildButtons());
+
+    FormCreate();
+}
+
+// The address, the value read and the value to write, one under another under their labels.
+void TModForm::addFields(QVBoxLayout& layout) {
     auto* Label1 = new QLabel(tr("バイトアドレス（hex)"), this);
     Label1->setObjectName("Label1");
     AdrEdit = new QLineEdit(QStringLiteral("000000"), this);
@@ -66,15 +76,22 @@ TModForm::TModForm(ModifyTarget target, QWidget* parent)
     Label6->setObjectName("Label6");
     WriteEdit = new QLineEdit(QStringLiteral("0000"), this);
     WriteEdit->setObjectName("WriteEdit");
-    ReadBtn = CommandButton(tr("読み込み(&R)"), "ReadBtn", this);
-    WriteBtn = CommandButton(tr("書き込み(&W)"), "WriteBtn", this);
-    CloseBtn = CommandButton(tr("閉じる(&C)"), "CloseBtn", this);
-
     // Both filters work on single-byte codes: composed input would pass them by.
     for (QLineEdit* edit : {AdrEdit, WriteEdit}) {
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         edit->installEventFilter(this);
     }
+    for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(AdrEdit),
+                             static_cast<QWidget*>(Label2), static_cast<QWidget*>(ReadPanel),
+                             static_cast<QWidget*>(Label6), static_cast<QWidget*>(WriteEdit)}) {
+        layout.addWidget(control);
+    }
+}
+
+QHBoxLayout* TModForm::buildButtons() {
+    ReadBtn = CommandButton(tr("読み込み(&R)"), "ReadBtn", this);
+    WriteBtn = CommandButton(tr("書き込み(&W)"), "WriteBtn", this);
+    CloseBtn = CommandButton(tr("閉じる(&C)"), "CloseBtn", this);
     // A value field without a hex digit holds nothing to write.
     connect(WriteEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         WriteBtn->setEnabled(ParseHexNumber(text.toStdString()).has_value());
@@ -82,23 +99,11 @@ TModForm::TModForm(ModifyTarget target, QWidget* parent)
     connect(ReadBtn, &QPushButton::clicked, this, &TModForm::ReadBtnClick);
     connect(WriteBtn, &QPushButton::clicked, this, &TModForm::WriteBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TModForm::CloseBtnClick);
-
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ReadBtn);
     buttons->addWidget(WriteBtn);
     buttons->addWidget(CloseBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(4);
-    for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(AdrEdit),
-                             static_cast<QWidget*>(Label2), static_cast<QWidget*>(ReadPanel),
-                             static_cast<QWidget*>(Label6), static_cast<QWidget*>(WriteEdit)}) {
-        layout->addWidget(control);
-    }
-    layout->addSpacing(4);
-    layout->addLayout(buttons);
-
-    FormCreate();
+    return buttons;
 }
 
 void TModForm::FormCreate() {

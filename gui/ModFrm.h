@@ -6,10 +6,12 @@
 
 #include "dialogs/modify.h"
 
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace pellam {
 
@@ -27,6 +29,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addFields(QVBoxLayout& layout);
+    QHBoxLayout* buildButtons();
     void FormCreate();
     void FormActivate();
     bool AdrEditKeyPress(QKeyEvent& event);

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "FormFont.h"
+
 namespace pellam {
 
 TProgForm::TProgForm(std::atomic<bool>& cancelRequested, QWidget* parent)
@@ -16,10 +18,7 @@ TProgForm::TProgForm(std::atomic<bool>& cancelRequested, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       cancelRequested_(cancelRequested) {
     setWindowTitle(tr("処理状況"));
-    QFont font;
-    font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont());
 
     auto* Label6 = new QLabel(tr("進捗"), this);
     Label6->setObjectName("Label6");

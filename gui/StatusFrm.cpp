@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "CommandButton.h"
+#include "FormFont.h"
 #include "catalogue/catalogue.h"
 #include "chips/device_session.h"
 
@@ -34,43 +35,50 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
       selection_(selection),
       functions_(session.connection, session.commands, selection, clock, *this) {
     setWindowTitle(tr("特殊機能設定"));
-    QFont font;
-    font.setFamilies({"MS PGothic", "Noto Sans CJK JP"});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont());
 
     auto* okBox = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     OkBtn = okBox->button(QDialogButtonBox::Ok);
     OkBtn->setObjectName("OkBtn");
     connect(okBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
 
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(okBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 0);
+    layout->addLayout(top);
+    layout->addWidget(buildRegisterGroup());
+    layout->addWidget(buildEraseGroup());
+    layout->addWidget(StatusBar1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrderAsTheEyeGoes();
+
+    connect(ReadBtn, &QPushButton::clicked, this, &TStatusForm::ReadBtnClick);
+    connect(WriteBtn, &QPushButton::clicked, this, &TStatusForm::WriteBtnClick);
+    connect(SectErBtn, &QPushButton::clicked, this, &TStatusForm::SectErBtnClick);
+    connect(ChipErBtn, &QPushButton::clicked, this, &TStatusForm::ChipErBtnClick);
+    connect(RdIDBtn, &QPushButton::clicked, this, &TStatusForm::RdIDBtnClick);
+    FormCreate();
+}
+
+// The eight bits, bit 7 at the left, each named above its panel; then Write and Read.
+QGroupBox* TStatusForm::buildRegisterGroup() {
     auto* GroupBox1 = new QGroupBox(tr("ステータスレジスタ"), this);
     GroupBox1->setObjectName("GroupBox1");
     auto* bits = new QGridLayout;
     for (int column = 0; column < 8; ++column) {
-        const int bit = 7 - column;  // bit 7 at the left
+        const int bit = 7 - column;
         auto* label =
             new QLabel(QString::fromLatin1(kBitNames[static_cast<std::size_t>(column)]), GroupBox1);
         label->setObjectName(QStringLiteral("Label%1").arg(column + 1));
         label->setAlignment(Qt::AlignCenter);
-        auto* panel = new QLabel(QStringLiteral("-"), GroupBox1);
-        panel->setObjectName(QStringLiteral("SBit%1").arg(bit));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setAlignment(Qt::AlignCenter);
-        panel->setFixedSize(25, 25);
-        if (IsTogglableStatusBit(bit)) {
-            panel->setAutoFillBackground(true);
-            QPalette colours = panel->palette();
-            colours.setColor(QPalette::Window, Qt::white);
-            panel->setPalette(colours);
-            panel->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it and Space toggles it
-            panel->setAccessibleName(
-                QString::fromLatin1(kBitNames[static_cast<std::size_t>(column)]));
-            panel->installEventFilter(this);
-        }
-        SBit[static_cast<std::size_t>(bit)] = panel;
+        SBit[static_cast<std::size_t>(bit)] = buildBitPanel(bit, GroupBox1);
         bits->addWidget(label, 0, column, Qt::AlignCenter);
-        bits->addWidget(panel, 1, column, Qt::AlignCenter);
+        bits->addWidget(SBit[static_cast<std::size_t>(bit)], 1, column, Qt::AlignCenter);
     }
     WriteBtn = CommandButton(tr("&Write"), "WriteBtn", GroupBox1);
     ReadBtn = CommandButton(tr("&Read"), "ReadBtn", GroupBox1);
@@ -81,10 +89,34 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
     auto* registerLayout = new QVBoxLayout(GroupBox1);
     registerLayout->addLayout(bits);
     registerLayout->addLayout(registerButtons);
+    return GroupBox1;
+}
 
+// A sunken panel with the bit's value; a bit the user may set is white, and Tab and Space reach
+// it as they reach a check box.
+QLabel* TStatusForm::buildBitPanel(int bit, QWidget* parent) {
+    auto* panel = new QLabel(QStringLiteral("-"), parent);
+    panel->setObjectName(QStringLiteral("SBit%1").arg(bit));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFixedSize(25, 25);
+    if (IsTogglableStatusBit(bit)) {
+        panel->setAutoFillBackground(true);
+        QPalette colours = panel->palette();
+        colours.setColor(QPalette::Window, Qt::white);
+        panel->setPalette(colours);
+        panel->setFocusPolicy(Qt::StrongFocus);
+        panel->setAccessibleName(QString::fromLatin1(kBitNames[static_cast<std::size_t>(7 - bit)]));
+        panel->installEventFilter(this);
+    }
+    return panel;
+}
+
+// Sector choice, the two erases and the identifier: only the two largest parts have them.
+QGroupBox* TStatusForm::buildEraseGroup() {
     GrSectER = new QGroupBox(tr("セクタ＆チップイレーズ"), this);
     GrSectER->setObjectName("GrSectER");
-    GrSectER->setEnabled(false);  // only the two largest parts erase and identify
+    GrSectER->setEnabled(false);
     auto* Label9 = new QLabel(tr("セクタ"), GrSectER);
     Label9->setObjectName("Label9");
     cbSect = new QComboBox(GrSectER);
@@ -100,36 +132,17 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
     eraseLayout->addWidget(SectErBtn);
     eraseLayout->addWidget(ChipErBtn);
     eraseLayout->addWidget(RdIDBtn);
+    return GrSectER;
+}
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-
-    auto* top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(okBox);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 0);
-    layout->addLayout(top);
-    layout->addWidget(GroupBox1);
-    layout->addWidget(GrSectER);
-    layout->addWidget(StatusBar1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Tab goes as the eye does: the OK button at the top, the bits from the left, then the buttons
-    // under them and the erase group.
+// The OK button at the top, the bits from the left, then the buttons under them and the erase
+// group.
+void TStatusForm::setTabOrderAsTheEyeGoes() {
     QWidget* order[] = {OkBtn,   SBit[7], SBit[3],   SBit[2],   WriteBtn,
                         ReadBtn, cbSect,  SectErBtn, ChipErBtn, RdIDBtn};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
-
-    connect(ReadBtn, &QPushButton::clicked, this, &TStatusForm::ReadBtnClick);
-    connect(WriteBtn, &QPushButton::clicked, this, &TStatusForm::WriteBtnClick);
-    connect(SectErBtn, &QPushButton::clicked, this, &TStatusForm::SectErBtnClick);
-    connect(ChipErBtn, &QPushButton::clicked, this, &TStatusForm::ChipErBtnClick);
-    connect(RdIDBtn, &QPushButton::clicked, this, &TStatusForm::RdIDBtnClick);
-    FormCreate();
 }
 
 void TStatusForm::FormCreate() {

@@ -35,6 +35,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QGroupBox* buildRegisterGroup();
+    QLabel* buildBitPanel(int bit, QWidget* parent);
+    QGroupBox* buildEraseGroup();
+    void setTabOrderAsTheEyeGoes();
     void FormCreate();
     void FormActivate();
     void ReadBtnClick();

@@ -41,11 +41,11 @@ Result<void> HostDriver::Open(const std::string& benchFile, const std::string& t
         if (const std::string problem = BenchFileProblem(benchFile); !problem.empty()) {
             return Fail(benchFile + ": " + problem);
         }
-        std::string error;
-        bench_ = sim::SimulatedBench::Load(benchFile, error);
-        if (!bench_) {
-            return Fail(error);
+        Result<std::unique_ptr<sim::SimulatedBench>> loaded = sim::SimulatedBench::Load(benchFile);
+        if (!loaded) {
+            return Failure{loaded.error()};
         }
+        bench_ = std::move(loaded).value();
     } else {
 #ifdef _WIN32
         hardware_ = std::make_unique<Win32Driver>();
@@ -85,9 +85,9 @@ std::optional<UnitFigures> HostDriver::FiguresOf(const std::string& path) const 
     return UnitFigures{figures->driverCalls, figures->microseconds};
 }
 
-void HostDriver::nameUnitsInTrace(std::map<std::string, std::string> namesByPath) {
+void HostDriver::NameUnitsInTrace(std::map<std::string, std::string> namesByPath) {
     if (tracer_) {
-        tracer_->nameUnits(std::move(namesByPath));
+        tracer_->NameUnits(std::move(namesByPath));
     }
 }
 

@@ -37,7 +37,7 @@ public:
     void OnImageSaveFailure(std::function<void(const std::string& error)> handler);
 
     // With a trace, its lines of each named device path begin with the unit's name from now on.
-    void nameUnitsInTrace(std::map<std::string, std::string> namesByPath);
+    void NameUnitsInTrace(std::map<std::string, std::string> namesByPath);
 
     ProgrammerDriver& driver() { return *driver_; }
     Clock& clock() { return *clock_; }

@@ -91,9 +91,23 @@ std::filesystem::path CanonicalImagePath(const std::filesystem::path& path) {
     return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
 }
 
+// "BRASK-10 or BRASK-20": every model, or those that report a name, as messages list them.
+std::string ModelNames(bool namedOnly = false) {
+    std::vector<std::string> names;
+    for (const UnitModel model : UnitModels()) {
+        if (!namedOnly || ModelOf(model).HasName()) {
+            names.emplace_back(ModelOf(model).name());
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return list;
+}
+
 std::string UnitTitle(const UnitDescription& unit) {
-    return std::string(unit.model == UnitModel::Brask10 ? "BRASK-10 " : "BRASK-20 ") +
-           std::to_string(unit.number);
+    return std::string(ModelOf(unit.model).name()) + " " + std::to_string(unit.number);
 }
 
 class BenchParser {
@@ -155,18 +169,18 @@ private:
         }
         if (words.size() != 3 || Lower(words[0]) != "unit") {
             return Fail("unknown section [" + std::string(heading) +
-                        "]; expected [timing] or [unit BRASK-10 0] .. [unit BRASK-20 9]");
+                        "]; expected [timing] or [unit " +
+                        std::string(ModelOf(UnitModels().front()).name()) + " 0] .. [unit " +
+                        std::string(ModelOf(UnitModels().back()).name()) + " " +
+                        std::to_string(kMaxDeviceNumber) + "]");
         }
         UnitDescription unit;
-        const std::string model = Lower(words[1]);
-        if (model == "brask-10") {
-            unit.model = UnitModel::Brask10;
-        } else if (model == "brask-20") {
-            unit.model = UnitModel::Brask20;
-        } else {
-            return Fail("unknown programmer model '" + std::string(words[1]) +
-                        "'; expected BRASK-10 or BRASK-20");
+        const std::optional<UnitModel> model = UnitModelNamed(words[1]);
+        if (!model) {
+            return Fail("unknown programmer model '" + std::string(words[1]) + "'; expected " +
+                        ModelNames());
         }
+        unit.model = *model;
         std::int64_t number = 0;
         if (!ParseNumber(words[2], 0, kMaxDeviceNumber, number)) {
             return Fail("the device number must be 0 to 9, not '" + std::string(words[2]) + "'");
@@ -228,7 +242,7 @@ private:
             return true;
         }
         if (key == "name") {
-            return Brask20Only(key) && Name(value);
+            return NamedUnitsOnly(key) && Name(value);
         }
         if (key == "id") {
             std::int64_t identifier = 0;
@@ -260,7 +274,7 @@ private:
             return OptionalNumber(key, value, 0, kMaxCount, faults.unplugAfter);
         }
         if (key == "name_fails") {
-            return Brask20Only(key) && Flag(key, value, faults.nameFails);
+            return NamedUnitsOnly(key) && Flag(key, value, faults.nameFails);
         }
         return Fail("unknown unit key '" + key + "'");
     }
@@ -339,11 +353,13 @@ private:
         return true;
     }
 
-    bool Brask20Only(const std::string& key) {
-        if (unit_.model == UnitModel::Brask20) {
+    bool NamedUnitsOnly(const std::string& key) {
+        const SimulatedModel& model = ModelOf(unit_.model);
+        if (model.HasName()) {
             return true;
         }
-        return Fail("'" + key + "' applies to BRASK-20 units only; a BRASK-10 reports no name");
+        return Fail("'" + key + "' applies to " + ModelNames(true) + " units only; a " +
+                    std::string(model.name()) + " reports no name");
     }
 
     bool Number(const std::string& key, std::string_view value, std::int64_t minimum,
@@ -417,14 +433,14 @@ private:
 
 }  // namespace
 
-bool ParseBenchDescription(std::istream& text, const std::filesystem::path& folder,
-                           BenchDescription& bench, std::string& error) {
+Result<BenchDescription> ParseBenchDescription(std::istream& text,
+                                               const std::filesystem::path& folder) {
     BenchDescription parsed;
+    std::string error;
     if (!BenchParser(parsed, folder, error).Run(text)) {
-        return false;
+        return Fail(error);
     }
-    bench = std::move(parsed);
-    return true;
+    return parsed;
 }
 
 }  // namespace pellam::sim

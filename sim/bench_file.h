@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "bench_timing.h"
 #include "simulated_unit.h"
 
@@ -38,9 +39,8 @@ struct BenchDescription {
     std::vector<UnitDescription> units;
 };
 
-// Images are found from `folder`, the bench file's. On failure `error` reads "line N: what is
-// wrong".
-bool ParseBenchDescription(std::istream& text, const std::filesystem::path& folder,
-                           BenchDescription& bench, std::string& error);
+// Images are found from `folder`, the bench file's. A failure reads "line N: what is wrong".
+Result<BenchDescription> ParseBenchDescription(std::istream& text,
+                                               const std::filesystem::path& folder);
 
 }  // namespace pellam::sim

@@ -39,19 +39,17 @@ std::string Utf8Text(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
-                        std::vector<std::uint8_t>& contents, std::string& error) {
+Result<std::optional<std::vector<std::uint8_t>>> ReadImageFile(const std::filesystem::path& path,
+                                                               std::size_t size) {
     std::error_code status;
     if (!std::filesystem::exists(path, status)) {
         if (!status) {
-            return ImageLoad::Missing;
+            return std::optional<std::vector<std::uint8_t>>();
         }
-        error = "cannot reach image " + Utf8Text(path) + ": " + status.message();
-        return ImageLoad::Failed;
+        return Fail("cannot reach image " + Utf8Text(path) + ": " + status.message());
     }
     if (!std::filesystem::is_regular_file(path, status)) {
-        error = "image " + Utf8Text(path) + " is not a regular file";
-        return ImageLoad::Failed;
+        return Fail("image " + Utf8Text(path) + " is not a regular file");
     }
     std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> bytes;
@@ -62,24 +60,20 @@ ImageLoad ReadImageFile(const std::filesystem::path& path, std::size_t size,
         bytes.resize(static_cast<std::size_t>(file.gcount()));
     }
     if (file.bad() || (!file.eof() && !file)) {
-        error = "cannot read image " + Utf8Text(path);
-        return ImageLoad::Failed;
+        return Fail("cannot read image " + Utf8Text(path));
     }
     if (bytes.size() != size) {
-        error = "image " + Utf8Text(path) + " is not " + std::to_string(size) +
-                " bytes long, the size of the chip";
-        return ImageLoad::Failed;
+        return Fail("image " + Utf8Text(path) + " is not " + std::to_string(size) +
+                    " bytes long, the size of the chip");
     }
-    contents = std::move(bytes);
-    return ImageLoad::Loaded;
+    return std::optional(std::move(bytes));
 }
 
-bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents,
-                    std::string& error) {
+Result<void> WriteImageFile(const std::filesystem::path& path,
+                            std::span<const std::uint8_t> contents) {
     const std::optional<std::filesystem::path> unused = UnusedTemporaryPath(path);
     if (!unused) {
-        error = "cannot write image " + Utf8Text(path) + ": no free temporary name beside it";
-        return false;
+        return Fail("cannot write image " + Utf8Text(path) + ": no free temporary name beside it");
     }
     const std::filesystem::path& temporary = *unused;
     {
@@ -92,11 +86,11 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
             const int reason = errno;
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            error = "cannot write image " + Utf8Text(path);
+            std::string error = "cannot write image " + Utf8Text(path);
             if (reason != 0) {
-                error += ": " + std::generic_category().message(reason);
+                error += ": " + SystemError(reason).reason;
             }
-            return false;
+            return Fail(error);
         }
     }
     std::error_code status;
@@ -104,10 +98,9 @@ bool WriteImageFile(const std::filesystem::path& path, std::span<const std::uint
     if (status) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        error = "cannot replace image " + Utf8Text(path) + ": " + status.message();
-        return false;
+        return Fail("cannot replace image " + Utf8Text(path) + ": " + status.message());
     }
-    return true;
+    return {};
 }
 
 }  // namespace pellam::sim

@@ -37,19 +37,18 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Default() {
     return bench;
 }
 
-std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, std::string& error) {
+Result<std::unique_ptr<SimulatedBench>> SimulatedBench::Load(const std::string& path) {
     std::ifstream file(PathFromUtf8(path));
     if (!file) {
-        error = path + ": cannot open the bench file";
-        return nullptr;
+        return Fail(path + ": cannot open the bench file");
     }
-    BenchDescription description;
-    if (!ParseBenchDescription(file, PathFromUtf8(path).parent_path(), description, error)) {
-        error = path + ": " + error;
-        return nullptr;
+    const Result<BenchDescription> description =
+        ParseBenchDescription(file, PathFromUtf8(path).parent_path());
+    if (!description) {
+        return Fail(path + ": " + description.error().reason);
     }
-    auto bench = std::make_unique<SimulatedBench>(description.timing);
-    for (const UnitDescription& unitDescription : description.units) {
+    auto bench = std::make_unique<SimulatedBench>(description->timing);
+    for (const UnitDescription& unitDescription : description->units) {
         auto unit = bench->Attach(unitDescription.model, unitDescription.number, "");
         unit->InsertChip(unitDescription.chip, bench->timing().chip, unitDescription.identifier);
         unit->SetName(unitDescription.name);
@@ -58,19 +57,16 @@ std::unique_ptr<SimulatedBench> SimulatedBench::Load(const std::string& path, st
             continue;
         }
         unit->SetImageFile(unitDescription.imagePath);
-        std::string imageError;
-        if (!unit->LoadImage(imageError)) {
-            error =
-                path + ": line " + std::to_string(unitDescription.imageLine) + ": " + imageError;
-            return nullptr;
+        if (const Result<void> loaded = unit->LoadImage(); !loaded) {
+            return Fail(path + ": line " + std::to_string(unitDescription.imageLine) + ": " +
+                        loaded.error().reason);
         }
     }
     return bench;
 }
 
 std::size_t SimulatedBench::SlotIndex(UnitModel model, int number) {
-    const int offset = model == UnitModel::Brask10 ? 0 : kUnitsPerModel;
-    return static_cast<std::size_t>(offset + number);
+    return static_cast<std::size_t>(model) * kUnitsPerModel + static_cast<std::size_t>(number);
 }
 
 std::shared_ptr<SimulatedUnit>& SimulatedBench::Slot(UnitModel model, int number) {
@@ -119,12 +115,11 @@ std::shared_ptr<SimulatedUnit> SimulatedBench::Unit(UnitModel model, int number)
 }
 
 std::optional<std::size_t> SimulatedBench::SlotOfPath(const std::string& path) {
-    for (int number = 0; number <= kMaxDeviceNumber; ++number) {
-        if (path == Brask10Path(number)) {
-            return SlotIndex(UnitModel::Brask10, number);
-        }
-        if (path == Brask20Path(number)) {
-            return SlotIndex(UnitModel::Brask20, number);
+    for (const UnitModel model : UnitModels()) {
+        for (int number = 0; number <= kMaxDeviceNumber; ++number) {
+            if (path == ModelOf(model).Path(number)) {
+                return SlotIndex(model, number);
+            }
         }
     }
     return std::nullopt;
@@ -166,8 +161,8 @@ void SimulatedBench::SetSaveFailureHandler(std::function<void(const std::string&
 }
 
 void SimulatedBench::SaveImage(SimulatedUnit& unit) {
-    std::string error;
-    if (unit.SaveImageIfChanged(error)) {
+    const Result<void> saved = unit.SaveImageIfChanged();
+    if (saved) {
         return;
     }
     // The chip keeps its contents and stays marked changed, so the next close tries again.
@@ -177,9 +172,9 @@ void SimulatedBench::SaveImage(SimulatedUnit& unit) {
         handler = saveFailureHandler_;
     }
     if (handler) {
-        handler(error);
+        handler(saved.error().reason);
     } else {
-        std::cerr << "simulated bench: " << error << '\n';
+        std::cerr << "simulated bench: " << saved.error().reason << '\n';
     }
 }
 

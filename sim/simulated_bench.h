@@ -5,8 +5,7 @@
 //
 //   auto bench = pellam::sim::SimulatedBench::Default();     // BRASK-10 0 with a 25C020,
 //                                                           // BRASK-20 0 "SIM-20" with a 25C1024
-//   std::string error;
-//   auto fromFile = pellam::sim::SimulatedBench::Load("bench.ini", error);  // nullptr + error
+//   auto fromFile = pellam::sim::SimulatedBench::Load("bench.ini");  // the bench, or why not
 //
 // Tests reach a unit's state, chip memory and faults through Unit(), and plug units in and out
 // with Attach() and Detach().
@@ -22,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "bench_timing.h"
 #include "link/driver.h"
 #include "simulated_unit.h"
@@ -37,7 +37,7 @@ public:
 
     static std::unique_ptr<SimulatedBench> Default();
     // nullptr on failure, with `error` naming the file and line.
-    static std::unique_ptr<SimulatedBench> Load(const std::string& path, std::string& error);
+    static Result<std::unique_ptr<SimulatedBench>> Load(const std::string& path);
 
     DeviceHandle Open(const std::string& path) override;
     // Saves the chip's image when its memory changed; a failure goes to the save failure handler.
@@ -77,7 +77,8 @@ public:
 
 private:
     static constexpr int kUnitsPerModel = kMaxDeviceNumber + 1;
-    static_assert(2 * kUnitsPerModel == BenchClock::kSlots);
+    static constexpr std::size_t kSlotCount = kUnitModelCount * kUnitsPerModel;
+    static_assert(kSlotCount == BenchClock::kSlots);
 
     struct OpenHandle {
         std::shared_ptr<SimulatedUnit> unit;
@@ -103,7 +104,7 @@ private:
     const BenchTiming timing_;
     BenchClock clock_;
     mutable std::mutex mutex_;  // guards the slots, the handle table and the handler
-    std::array<std::shared_ptr<SimulatedUnit>, 2 * kUnitsPerModel> slots_;
+    std::array<std::shared_ptr<SimulatedUnit>, kSlotCount> slots_;
     std::map<DeviceHandle, OpenHandle> handles_;
     std::function<void(const std::string& error)> saveFailureHandler_;
     DeviceHandle nextHandle_ = 1;

@@ -10,20 +10,6 @@
 namespace pellam::sim {
 namespace {
 
-// BRASK-10 line word and mode word.
-constexpr std::uint16_t kLineChipSelect10 = 0x0004;  // 1 = selected
-constexpr std::uint16_t kLineThreeWire10 = 0x0020;   // data lines joined for 3-wire parts
-constexpr std::uint16_t kModeSpi10 = 0x0008;
-constexpr std::uint16_t kModeThreeWire10 = 0x0040;
-constexpr std::uint16_t kModeSupply10 = 0x0200;
-// BRASK-20 line image and mode register.
-constexpr std::uint16_t kLineThreeWire20 = 0x0004;
-constexpr std::uint16_t kLineChipSelectReleased20 = 0x0008;  // 0 = selected
-constexpr std::uint16_t kModeSupply20 = 0x0001;
-constexpr std::uint16_t kModeThreeWire20 = 0x0004;
-constexpr std::uint16_t kModeSpi20 = 0x0008;
-constexpr std::uint16_t kHighestVoltageCode = 4;  // 1.8, 2.5, 3.3, 5.0 V
-
 constexpr std::uint16_t kDataOutLine = 0x0010;
 
 void PutWord(std::span<std::uint8_t> out, std::uint16_t value) {
@@ -43,7 +29,7 @@ std::filesystem::path StatusFileOf(const std::filesystem::path& image) {
 SimulatedUnit::SimulatedUnit(UnitModel model, int number) : model_(model), number_(number) {}
 
 std::string SimulatedUnit::path() const {
-    return model_ == UnitModel::Brask10 ? Brask10Path(number_) : Brask20Path(number_);
+    return ModelOf(model_).Path(number_);
 }
 
 bool SimulatedUnit::InsertChip(std::string_view chipName, const ChipTiming& timing,
@@ -95,7 +81,7 @@ UnitFaults SimulatedUnit::faults() const {
 
 UnitState SimulatedUnit::state() const {
     std::lock_guard lock(mutex_);
-    return {lines_, mode_, voltage_, enable_, readLength_, SupplyOn(), ChipSelectAsserted(), Bus()};
+    return {registers_, readLength_, SupplyOn(), ChipSelectAsserted(), Bus()};
 }
 
 std::vector<std::uint8_t> SimulatedUnit::ChipMemory() const {
@@ -117,51 +103,50 @@ void SimulatedUnit::SetImageFile(std::filesystem::path path) {
     imageFile_ = std::move(path);
 }
 
-bool SimulatedUnit::LoadImage(std::string& error) {
+Result<void> SimulatedUnit::LoadImage() {
     std::lock_guard lock(mutex_);
     if (!chip_ || imageFile_.empty()) {
-        return true;
+        return {};
     }
-    std::vector<std::uint8_t> status;
-    if (chip_->StoredStatus() &&
-        ReadImageFile(StatusFileOf(imageFile_), 1, status, error) == ImageLoad::Failed) {
-        return false;
+    if (chip_->StoredStatus()) {
+        const auto status = ReadImageFile(StatusFileOf(imageFile_), 1);
+        if (!status) {
+            return Failure{status.error()};
+        }
+        if (*status) {
+            chip_->RestoreStatus((*status)->front());
+        }
     }
-    if (!status.empty()) {
-        chip_->RestoreStatus(status.front());
+    const auto contents = ReadImageFile(imageFile_, chip_->memory().size());
+    if (!contents) {
+        return Failure{contents.error()};
     }
-    std::vector<std::uint8_t> contents;
-    switch (ReadImageFile(imageFile_, chip_->memory().size(), contents, error)) {
-        case ImageLoad::Loaded:
-            chip_->SetMemory(contents);
-            chip_->ClearChanged();
-            return true;
-        case ImageLoad::Missing:
-            return true;
-        case ImageLoad::Failed:
-            return false;
+    if (*contents) {
+        chip_->SetMemory(**contents);
+        chip_->ClearChanged();
     }
-    return false;
+    return {};
 }
 
-bool SimulatedUnit::SaveImageIfChanged(std::string& error) {
+Result<void> SimulatedUnit::SaveImageIfChanged() {
     std::lock_guard lock(mutex_);
     if (!chip_ || imageFile_.empty() || !chip_->changed()) {
-        return true;
+        return {};
     }
-    if (!WriteImageFile(imageFile_, chip_->memory(), error)) {
-        return false;  // still marked changed, so the next close tries again
+    if (Result<void> written = WriteImageFile(imageFile_, chip_->memory()); !written) {
+        return written;  // still marked changed, so the next close tries again
     }
     // The status file appears once a status bit is set, and follows every change after that.
     const std::optional<std::uint8_t> status = chip_->StoredStatus();
     const std::filesystem::path statusFile = StatusFileOf(imageFile_);
     std::error_code missing;
-    if (status && (*status != 0 || std::filesystem::exists(statusFile, missing)) &&
-        !WriteImageFile(statusFile, std::span(&*status, 1), error)) {
-        return false;
+    if (status && (*status != 0 || std::filesystem::exists(statusFile, missing))) {
+        if (Result<void> written = WriteImageFile(statusFile, std::span(&*status, 1)); !written) {
+            return written;
+        }
     }
     chip_->ClearChanged();
-    return true;
+    return {};
 }
 
 bool SimulatedUnit::plugged() const {
@@ -228,7 +213,7 @@ bool SimulatedUnit::Query(std::uint32_t code, std::span<std::uint8_t> out,
         PutWord(out, dataOutHigh ? kDataOutLine : 0);
         return true;
     }
-    if (model_ != UnitModel::Brask20 || faults_.nameFails ||
+    if (!ModelOf(model_).HasName() || faults_.nameFails ||
         out.size() < static_cast<std::size_t>(kUnitNameLength)) {
         return false;
     }
@@ -251,40 +236,7 @@ bool SimulatedUnit::Apply(std::uint32_t code, std::uint16_t value) {
         default:
             break;
     }
-    if (model_ == UnitModel::Brask10) {
-        switch (code) {
-            case IOCTL_SET_LINES:
-                lines_ = value;
-                return true;
-            case IOCTL_SET_MODE:
-                mode_ = value;
-                return true;
-            default:
-                return false;
-        }
-    }
-    switch (code) {
-        case IOCTL_SET_VOLTAGE:
-            if (value > kHighestVoltageCode) {
-                return false;
-            }
-            voltage_ = value;
-            return true;
-        case IOCTL_SET_ENABLE:
-            enable_ = value;
-            return true;
-        case IOCTL_SET_PARAM_3:
-        case IOCTL_SET_PARAM_4:
-            return true;
-        case IOCTL_SET_LINES_20:
-            lines_ = value;
-            return true;
-        case IOCTL_SET_MODE_20:
-            mode_ = value;
-            return true;
-        default:
-            return false;
-    }
+    return ModelOf(model_).Apply(code, value, registers_);
 }
 
 void SimulatedUnit::FollowLevels(Levels before, std::int64_t nowUs) {
@@ -309,31 +261,15 @@ void SimulatedUnit::FollowLevels(Levels before, std::int64_t nowUs) {
 }
 
 bool SimulatedUnit::SupplyOn() const {
-    if (model_ == UnitModel::Brask10) {
-        return (mode_ & kModeSupply10) != 0;
-    }
-    return (mode_ & kModeSupply20) != 0 && voltage_ != 0;
+    return ModelOf(model_).SupplyOn(registers_);
 }
 
 bool SimulatedUnit::ChipSelectAsserted() const {
-    if (model_ == UnitModel::Brask10) {
-        return (lines_ & kLineChipSelect10) != 0;
-    }
-    return (lines_ & kLineChipSelectReleased20) == 0;
+    return ModelOf(model_).ChipSelectAsserted(registers_);
 }
 
 std::optional<BusKind> SimulatedUnit::Bus() const {
-    const bool brask10 = model_ == UnitModel::Brask10;
-    const bool spi = (mode_ & (brask10 ? kModeSpi10 : kModeSpi20)) != 0;
-    const bool threeWire = (mode_ & (brask10 ? kModeThreeWire10 : kModeThreeWire20)) != 0;
-    const bool linesJoined = (lines_ & (brask10 ? kLineThreeWire10 : kLineThreeWire20)) != 0;
-    if (spi && !threeWire && !linesJoined) {
-        return BusKind::Spi;
-    }
-    if (threeWire && !spi && linesJoined) {
-        return BusKind::ThreeWire;
-    }
-    return std::nullopt;
+    return ModelOf(model_).Bus(registers_);
 }
 
 bool SimulatedUnit::BusMatchesChip() const {

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "chip_model.h"
+#include "unit_model.h"
 
 namespace pellam::sim {
-
-enum class UnitModel { Brask10, Brask20 };
 
 struct UnitFaults {
     bool failOpen = false;
@@ -33,11 +33,8 @@ struct UnitFaults {
 
 // What the control requests have set, and what follows from it.
 struct UnitState {
-    std::uint16_t lines = 0;    // BRASK-10 line word or BRASK-20 line image
-    std::uint16_t mode = 0;     // BRASK-10 mode word or BRASK-20 mode register
-    std::uint16_t voltage = 0;  // BRASK-20 voltage code
-    std::uint16_t enable = 0;   // BRASK-20 enable
-    int readLength = 0;         // bytes the next reads may still deliver
+    UnitRegisters registers;
+    int readLength = 0;  // bytes the next reads may still deliver
     bool supplyOn = false;
     bool chipSelectAsserted = false;
     std::optional<BusKind> bus;  // the bus the unit drives, when its settings name one
@@ -68,8 +65,8 @@ public:
 
     // The image file keeps the chip's contents between runs.
     void SetImageFile(std::filesystem::path path);
-    bool LoadImage(std::string& error);  // a missing file leaves the chip as it is
-    bool SaveImageIfChanged(std::string& error);
+    Result<void> LoadImage();  // a missing file leaves the chip as it is
+    Result<void> SaveImageIfChanged();
 
     bool plugged() const;
     void Unplug();
@@ -105,10 +102,7 @@ private:
     std::string name_;
     UnitFaults faults_;
     std::filesystem::path imageFile_;
-    std::uint16_t lines_ = 0;
-    std::uint16_t mode_ = 0;
-    std::uint16_t voltage_ = 0;
-    std::uint16_t enable_ = 0;
+    UnitRegisters registers_;
     int readLength_ = 0;
     bool plugged_ = true;
     std::int64_t transfers_ = 0;

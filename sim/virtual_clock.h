@@ -19,6 +19,8 @@
 #include <cstdint>
 
 #include "link/clock.h"
+#include "link/driver.h"
+#include "unit_model.h"
 
 namespace pellam::sim {
 
@@ -42,7 +44,7 @@ private:
 
 class BenchClock final : public Clock {
 public:
-    static constexpr std::size_t kSlots = 20;
+    static constexpr std::size_t kSlots = kUnitModelCount * (kMaxDeviceNumber + 1);
 
     BenchClock();
 

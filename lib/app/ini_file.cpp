@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text.h"
 #include "data/code_page_932.h"
 #include "data/file_io.h"
 #include "data/file_names.h"
@@ -129,13 +130,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The name of a "[name]" line.
 std::optional<std::string_view> SectionName(std::string_view line) {
     line = Trim(line);
@@ -229,7 +223,7 @@ std::string_view IniFile::Content(std::size_t index) const {
 std::optional<std::size_t> IniFile::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const std::optional<std::string_view> name = SectionName(Content(i));
-        if (name && SameName(*name, section)) {
+        if (name && SameIgnoringCase(*name, section)) {
             return i;
         }
     }
@@ -244,7 +238,7 @@ std::optional<std::string> IniFile::ReadString(std::string_view section,
     }
     for (std::size_t i = *header + 1; i < lines_.size() && !SectionName(Content(i)); ++i) {
         const std::optional<KeyLine> line = SplitKeyLine(Content(i));
-        if (line && SameName(line->key, key)) {
+        if (line && SameIgnoringCase(line->key, key)) {
             std::string_view value = line->value;
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                 value.back() == value.front()) {
@@ -275,7 +269,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     std::size_t lastFilled = *header;
     for (std::size_t i = *header + 1; i < lines_.size() && !SectionName(Content(i)); ++i) {
         const std::optional<KeyLine> line = SplitKeyLine(Content(i));
-        if (line && SameName(line->key, key)) {
+        if (line && SameIgnoringCase(line->key, key)) {
             lines_[i].text = std::move(keyLine);
             return;
         }

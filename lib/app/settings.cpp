@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/ini_file.h"
+#include "base/text.h"
 #include "data/file_names.h"
 #include "link/programmer_model.h"
 
@@ -87,11 +88,7 @@ Result<void> SaveSettings(const std::string& iniPath, const SettingsValues& valu
 }
 
 std::optional<Language> LanguageNamed(std::string_view name) {
-    const auto named = [name](std::string_view wanted) {
-        return std::ranges::equal(name, wanted, [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == b;
-        });
-    };
+    const auto named = [name](std::string_view wanted) { return SameIgnoringCase(name, wanted); };
     if (named("ja")) {
         return Language::Japanese;
     }

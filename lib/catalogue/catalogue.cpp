@@ -1,8 +1,9 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "base/text.h"
 
 namespace pellam {
 namespace {
@@ -74,19 +75,6 @@ std::uint16_t CommandWord(const ChipTypeInfo& chip, int address, int spiInstruct
     return 0;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool IsValidChipRow(int row) {
@@ -129,7 +117,7 @@ int FindChipRow(std::string_view text) {
     }
     for (int i = 0; i < kChipTypeCount; ++i) {
         const std::string_view name = kChipCatalogue[static_cast<std::size_t>(i)].name;
-        if (EqualsIgnoreCase(text, name) || EqualsIgnoreCase(text, ShortName(name))) {
+        if (SameIgnoringCase(text, name) || SameIgnoringCase(text, ShortName(name))) {
             return i;
         }
     }

@@ -104,7 +104,7 @@ int ChipOperations::WordRead(int start, std::uint8_t* destination, int count, bo
             break;
         }
         const bool framed = bus_.SelectChip() && bus_.ShiftOut(ReadCommand(row, w), 16);
-        auto [value, complete] = framed ? bus_.ShiftInWord() : Bus::Word{0, false};
+        auto [value, complete] = framed ? bus_.ShiftIn(16) : Bus::Word{0, false};
         const bool closed = bus_.DeselectChip();
         if (!complete || !closed) {
             break;  // a word that did not arrive is not stored as zeros

@@ -28,7 +28,7 @@ std::string BlockProtectionText(const MessageTexts& texts, int row, std::uint8_t
     char range[2][16];
     std::snprintf(range[0], sizeof range[0], "%X", protectedFrom);
     std::snprintf(range[1], sizeof range[1], "%X", size - 1);
-    return texts.text(TextId::BlockProtection,
+    return texts.Text(TextId::BlockProtection,
                       {std::to_string(bits >> 1), std::to_string(bits & 1), range[0], range[1]});
 }
 

@@ -25,7 +25,7 @@ constexpr SpecialFunctions::EraseTexts kChipTexts{TextId::ChipErasing, TextId::C
 std::optional<std::uint8_t> ReadStatusRegister(Bus& bus) {
     // Without its whole instruction the chip sends nothing worth keeping.
     const bool framed = bus.SelectChip() && bus.ShiftOut(kReadStatusInstruction, 8);
-    const Bus::Word status = framed ? bus.Receive(8) : Bus::Word{0, false};
+    const Bus::Word status = framed ? bus.ShiftIn(8) : Bus::Word{0, false};
     bus.DeselectChip();
     if (!status.complete) {
         return std::nullopt;
@@ -44,8 +44,8 @@ void WriteStatusRegister(Bus& bus, std::uint8_t status) {
 
 std::optional<std::uint16_t> ReadDeviceIdentifier(Bus& bus) {
     const bool framed = bus.SelectChip() && bus.ShiftOut(kReadIdentifierInstruction, 8);
-    const Bus::Word high = framed ? bus.Receive(8) : Bus::Word{0, false};
-    const Bus::Word low = framed ? bus.Receive(8) : Bus::Word{0, false};
+    const Bus::Word high = framed ? bus.ShiftIn(8) : Bus::Word{0, false};
+    const Bus::Word low = framed ? bus.ShiftIn(8) : Bus::Word{0, false};
     bus.DeselectChip();
     if (!high.complete || !low.complete) {
         return std::nullopt;
@@ -97,7 +97,7 @@ SpecialFunctions::SpecialFunctions(Connection& connection, DeviceCommands& comma
       view_(view) {}
 
 void SpecialFunctions::SetStatusLine(TextId text) {
-    view_.SetStatusLine(commands_.texts().text(text));
+    view_.SetStatusLine(commands_.texts().Text(text));
 }
 
 bool SpecialFunctions::ReadHeldStatus() {

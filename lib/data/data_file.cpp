@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
 #include "data/binary_file.h"
 #include "data/file_names.h"
 #include "data/intel_hex.h"
@@ -22,28 +23,24 @@ constexpr ImageFormat kFormats[] = {
      .title = "Intel HEX",
      .extensions = kIntelHexExtensions,
      .saveSuffix = "HEX",
-     .openCaption = {"インテルHEXフォーマット(*HEX)", "Intel HEX format (*.HEX)"},
-     .saveCaption = {"インテルHEXフォーマット(*.HEX)", "Intel HEX format (*.HEX)"},
+     .openCaption = TextId::IntelHexFiles,
+     .saveCaption = TextId::IntelHexSaveType,
      .read = ReadIntelHex,
      .write = WriteIntelHex},
     {.name = "bin",
      .title = "binary",
      .extensions = kBinaryExtensions,
      .saveSuffix = "bin",
-     .openCaption = {"バイナリデータ(*.BIN,*.DAT)", "Binary data (*.BIN,*.DAT)"},
-     .saveCaption = {"バイナリデータ(*.bin)", "Binary data (*.bin)"},
+     .openCaption = TextId::BinaryFiles,
+     .saveCaption = TextId::BinarySaveType,
      .read = ReadBinaryFile,
      .write = WriteBinaryFile},
     {.name = "srec",
      .title = "Motorola S-record",
      .extensions = kSRecordExtensions,
      .saveSuffix = "srec",
-     .openCaption =
-         {"モトローラSフォーマット(*.S19,*.S28,*.S37,*.SREC,*.MOT,*.S,*.SX,*.S1,*.S2,*.S3,"
-          "*.MHX,*.EXO)",
-          "Motorola S-record format (*.S19,*.S28,*.S37,*.SREC,*.MOT,*.S,*.SX,*.S1,*.S2,"
-          "*.S3,*.MHX,*.EXO)"},
-     .saveCaption = {"モトローラSフォーマット(*.SREC)", "Motorola S-record format (*.SREC)"},
+     .openCaption = TextId::SRecordFiles,
+     .saveCaption = TextId::SRecordSaveType,
      .read = ReadSRecord,
      .write = WriteSRecord},
 };
@@ -86,13 +83,6 @@ const ImageFormat* RecordTextFormat(std::string_view text, bool whole) {
         format = lineFormat;
     }
     return format;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace

@@ -9,14 +9,9 @@
 
 #include "base/result.h"
 #include "data/load_result.h"
+#include "ui/text_ids.h"
 
 namespace pellam {
-
-// A file type's caption in the window's two languages.
-struct FilterCaption {
-    const char* japanese;
-    const char* english;
-};
 
 // Everything the program knows of one format: adding a format is adding an entry.
 struct ImageFormat {
@@ -26,8 +21,8 @@ struct ImageFormat {
     // lists them.
     std::span<const std::string_view> extensions;
     std::string_view saveSuffix;  // given by the save dialog to a name typed without extension
-    FilterCaption openCaption;    // the open dialog's type for these extensions
-    FilterCaption saveCaption;    // the save dialog's type for the save suffix
+    TextId openCaption;           // the open dialog's type for these extensions
+    TextId saveCaption;           // the save dialog's type for the save suffix
     // Reads the file into buffer[0, size), which changes only when the image loaded.
     LoadResult (*read)(const std::string& name, std::uint8_t* buffer, int size);
     // Replaces the file as a whole with buffer[0, size), or leaves it as it was.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/windows_error.h"
 #include "data/file_names.h"
 
 #ifdef _WIN32
@@ -109,29 +110,24 @@ Result<std::string> ReadFileContents(const std::string& name, std::size_t maxByt
 namespace {
 
 #ifdef _WIN32
-// The system's reason for the last failed call, as errno would give it.
-int LastErrorAsErrno() {
-    return std::system_category().default_error_condition(static_cast<int>(GetLastError())).value();
-}
-
 // The written file's bytes out of the system's cache.
 Result<void> FlushFile(const fs::path& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return Failed(LastErrorAsErrno());
+        return Failure{WindowsError(GetLastError())};
     }
     const bool flushed = FlushFileBuffers(file) != 0;
-    const int reason = flushed ? 0 : LastErrorAsErrno();
+    const DWORD reason = flushed ? 0 : GetLastError();
     CloseHandle(file);
-    return flushed ? Result<void>() : Failed(reason);
+    return flushed ? Result<void>() : Failure{WindowsError(reason)};
 }
 
 // The rename returns once the new name is on the disk.
 Result<void> RenameDurably(const fs::path& from, const fs::path& to) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
         0) {
-        return Failed(LastErrorAsErrno());
+        return Failure{WindowsError(GetLastError())};
     }
     return {};
 }

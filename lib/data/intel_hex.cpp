@@ -4,7 +4,6 @@
 #include <array>
 
 #include "data/file_io.h"
-#include "data/hex_bytes.h"
 #include "data/record_text.h"
 
 namespace pellam {
@@ -20,21 +19,16 @@ enum RecordType {
     kStartLinearRecord = 0x05,
 };
 
-// The longest record the format allows: 255 data bytes with its mark, fields and checksum.
+// The most data bytes one record holds.
 constexpr int kMaxDataBytes = 255;
-constexpr std::size_t kMaxRecordLength = 1 + 2 * (4 + kMaxDataBytes + 1);
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* data, int count) {
-    char line[kMaxRecordLength + 2];
-    char* out = line;
     unsigned sum = 0;
     auto put = [&](unsigned value) {
-        *out++ = kHexDigits[(value >> 4) & 0xF];
-        *out++ = kHexDigits[value & 0xF];
+        AppendHexByte(text, value);
         sum += value;
     };
-    *out++ = ':';
+    text.push_back(':');
     put(static_cast<unsigned>(count));
     put(static_cast<unsigned>(offset >> 8) & 0xFF);
     put(static_cast<unsigned>(offset) & 0xFF);
@@ -43,9 +37,7 @@ void AppendRecord(std::string& text, int type, int offset, const std::uint8_t* d
         put(data[i]);
     }
     put((0x100 - (sum & 0xFF)) & 0xFF);
-    *out++ = '\r';
-    *out++ = '\n';
-    text.append(line, static_cast<std::size_t>(out - line));
+    text.append("\r\n");
 }
 
 // Where the data records' offsets count from: the last segment or linear address record.
@@ -113,28 +105,6 @@ LineResult ReadRecord(std::string_view line, AddressBase& address, RecordImage& 
 }
 
 }  // namespace
-
-std::optional<int> ParseHexField(std::string_view text, int n) {
-    if (n < 1 || n > 7 || text.size() < static_cast<std::size_t>(n)) {
-        return std::nullopt;
-    }
-    int i = 0;
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
-    }
-    if (i == n) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (; i < n; ++i) {
-        const int digit = HexDigitValue(text[i]);
-        if (digit < 0) {
-            return std::nullopt;
-        }
-        value = value * 16 + digit;
-    }
-    return value;
-}
 
 std::string FormatIntelHex(const std::uint8_t* buffer, int size) {
     std::string text;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,10 +10,6 @@
 #include "data/load_result.h"
 
 namespace pellam {
-
-// The first n characters of text (n at most 7) as one hexadecimal number, either letter case,
-// leading blanks skipped; nothing when text is shorter or they are not a hexadecimal number.
-std::optional<int> ParseHexField(std::string_view text, int n);
 
 // The first size bytes of buffer as Intel HEX text: upper case, CR LF line ends, 16 bytes per
 // data record, no record crossing 64 KiB, a segment record before each further 64 KiB, and the

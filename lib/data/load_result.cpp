@@ -9,7 +9,7 @@ std::string LoadReasonText(const LoadError& error, const MessageTexts& texts, Re
         error.failure == LoadFailure::RecordText && advice == ReadAsAdvice::Extension
             ? TextId::LooksLikeRecordsExtension
             : error.text;
-    return texts.text(text, error.arguments);
+    return texts.Text(text, error.arguments);
 }
 
 std::string FileReadErrorText(const std::string& name, const LoadError& error,

@@ -66,7 +66,7 @@ Result<void, LineFault> RecordImage::store(std::int64_t address, const std::uint
     return {};
 }
 
-LoadResult RecordImage::finish(std::uint8_t* buffer) const {
+LoadResult RecordImage::Finish(std::uint8_t* buffer) const {
     if (beyondLine_ != 0) {
         return LoadFailed(
             LoadFailure::BeyondRange, TextId::RecordBeyondChip,
@@ -135,7 +135,7 @@ LoadResult ReadRecordLines(
         return LoadFailed(LoadFailure::Damaged, TextId::RecordNoEnd,
                           {std::to_string(lastRecordLine + 1)});
     }
-    return image.finish(buffer);
+    return image.Finish(buffer);
 }
 
 Result<void, LineFault> CheckSum(unsigned found, unsigned expected) {

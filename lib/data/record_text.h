@@ -35,7 +35,7 @@ public:
 
     // BeyondRange when a byte lay at or beyond the size, NoData when no record gave a byte, else
     // the image copied into buffer[0, size).
-    LoadResult finish(std::uint8_t* buffer) const;
+    LoadResult Finish(std::uint8_t* buffer) const;
 
 private:
     std::vector<std::uint8_t> image_;

@@ -18,23 +18,23 @@ class Brask10 final : public ProgrammerModel {
 public:
     std::string_view name() const override { return "BRASK-10"; }
     std::span<const SupplyVoltage> voltages() const override { return {}; }
-    std::string devicePath(int deviceNumber) const override { return Brask10Path(deviceNumber); }
+    std::string DevicePath(int deviceNumber) const override { return Brask10Path(deviceNumber); }
 
-    bool sendControlWord(Connection& connection, std::uint32_t code,
+    bool SendControlWord(Connection& connection, std::uint32_t code,
                          std::uint16_t word) const override {
         return connection.SendWord(code, word);
     }
 
-    std::uint16_t chipSelectLines(std::uint16_t lineWord, bool selected) const override {
+    std::uint16_t ChipSelectLines(std::uint16_t lineWord, bool selected) const override {
         lineWord |= kHeldLines;
         return selected ? static_cast<std::uint16_t>(lineWord | kChipSelectLine)
                         : static_cast<std::uint16_t>(lineWord & ~kChipSelectLine);
     }
 
-    bool powerUp(Connection& connection) const override {
+    bool PowerUp(Connection& connection) const override {
         // Every request of the bring-up must take: a box that missed one may leave the socket
         // unpowered or in the wrong bus mode, and the chip would answer nothing.
-        const bool threeWire = connection.selectedChipIsThreeWire();
+        const bool threeWire = connection.SelectedChipIsThreeWire();
         if (threeWire) {
             connection.setLineWord(connection.lineWord() | kThreeWireLine);
         }
@@ -48,20 +48,20 @@ public:
         }
         connection.setModeWord(connection.modeWord() | kModeSupplyOn);
         return connection.SendRequest(IOCTL_SET_MODE, connection.modeWord()) &&
-               (!threeWire || connection.bus().WriteEnable()) && sendBusMode(connection);
+               (!threeWire || connection.bus().WriteEnable()) && SendBusMode(connection);
     }
 
-    void powerDown(Connection& connection, bool /*keepMode*/) const override {
+    void PowerDown(Connection& connection, bool /*keepMode*/) const override {
         connection.SendRequest(IOCTL_SET_LINES, kLinesReleased);
         connection.SendRequest(IOCTL_SET_MODE, 0);
     }
 
-    bool sendBusMode(Connection& connection) const override {
+    bool SendBusMode(Connection& connection) const override {
         putFamilyBitsIntoModeWord(connection);
         return connection.SendRequest(IOCTL_SET_MODE, connection.modeWord());
     }
 
-    bool blink(Connection& connection) const override {
+    bool Blink(Connection& connection) const override {
         constexpr std::uint16_t kBothModes = kModeSpi | kModeThreeWire;
         connection.setModeWord(connection.modeWord() | kBothModes);
         const bool on = connection.SendRequest(IOCTL_SET_MODE, connection.modeWord());
@@ -75,7 +75,7 @@ public:
 private:
     static void putFamilyBitsIntoModeWord(Connection& connection) {
         const std::uint16_t mode = connection.modeWord();
-        connection.setModeWord(connection.selectedChipIsThreeWire()
+        connection.setModeWord(connection.SelectedChipIsThreeWire()
                                    ? (mode | kModeThreeWire) & ~kModeSpi
                                    : (mode | kModeSpi) & ~kModeThreeWire);
     }

@@ -41,17 +41,17 @@ constexpr std::uint16_t kMode20Spi = 0x08;
 constexpr int kBlinkStepMilliseconds = 100;
 
 std::uint16_t BusMode(const Connection& connection) {
-    return connection.selectedChipIsThreeWire() ? kMode20ThreeWire : kMode20Spi;
+    return connection.SelectedChipIsThreeWire() ? kMode20ThreeWire : kMode20Spi;
 }
 
 class Brask20 final : public ProgrammerModel {
 public:
     std::string_view name() const override { return "BRASK-20"; }
     std::span<const SupplyVoltage> voltages() const override { return kSupplyVoltages; }
-    std::string devicePath(int deviceNumber) const override { return Brask20Path(deviceNumber); }
+    std::string DevicePath(int deviceNumber) const override { return Brask20Path(deviceNumber); }
 
     // The name it reports, in code page 932; the model's name and number when it reports none.
-    std::string unitName(ProgrammerDriver& driver, DeviceHandle handle,
+    std::string UnitName(ProgrammerDriver& driver, DeviceHandle handle,
                          int deviceNumber) const override {
         std::array<std::uint8_t, kUnitNameLength + 1> name{};  // the extra byte terminates
         if (driver.Control(handle, IOCTL_GET_NAME, {}, std::span(name.data(), kUnitNameLength))) {
@@ -60,10 +60,10 @@ public:
                 return reported;
             }
         }
-        return ProgrammerModel::unitName(driver, handle, deviceNumber);
+        return ProgrammerModel::UnitName(driver, handle, deviceNumber);
     }
 
-    bool sendControlWord(Connection& connection, std::uint32_t code,
+    bool SendControlWord(Connection& connection, std::uint32_t code,
                          std::uint16_t word) const override {
         const Brask20Images images = TranslateWord(word);
         if (code == IOCTL_SET_LINES) {
@@ -77,13 +77,13 @@ public:
         return voltageSent && modeSent && paramSent;
     }
 
-    std::uint16_t chipSelectLines(std::uint16_t lineWord, bool selected) const override {
+    std::uint16_t ChipSelectLines(std::uint16_t lineWord, bool selected) const override {
         return selected ? static_cast<std::uint16_t>(lineWord & ~kChipSelectLine)
                         : static_cast<std::uint16_t>(lineWord | kChipSelectLine);
     }
 
-    bool powerUp(Connection& connection) const override {
-        const bool threeWire = connection.selectedChipIsThreeWire();
+    bool PowerUp(Connection& connection) const override {
+        const bool threeWire = connection.SelectedChipIsThreeWire();
         connection.setLineWord(kIdleLineWord | (threeWire ? kThreeWireLine : 0));
         connection.setModeWord(kModeSpi);
         const auto mode = static_cast<std::uint16_t>(BusMode(connection) | kMode20SupplyOn);
@@ -99,11 +99,11 @@ public:
                (!threeWire || connection.bus().WriteEnable());
     }
 
-    void beforeRelease(Connection& connection) const override {
+    void BeforeRelease(Connection& connection) const override {
         connection.SendWord(IOCTL_SET_ENABLE, 0);  // goes out even on a closed handle
     }
 
-    void powerDown(Connection& connection, bool keepMode) const override {
+    void PowerDown(Connection& connection, bool keepMode) const override {
         connection.SendRequest(IOCTL_SET_LINES, connection.lineWord());
         connection.SendRequest(IOCTL_SET_MODE, connection.modeWord());
         if (keepMode) {
@@ -112,11 +112,11 @@ public:
         connection.SendWord(IOCTL_SET_VOLTAGE, 0);
     }
 
-    bool sendBusMode(Connection& connection) const override {
+    bool SendBusMode(Connection& connection) const override {
         return connection.SendWord(IOCTL_SET_MODE_20, BusMode(connection));
     }
 
-    bool blink(Connection& connection) const override {
+    bool Blink(Connection& connection) const override {
         bool answered = true;
         for (std::uint16_t mode : {kMode20Indicator, kMode20ThreeWire, kMode20Spi}) {
             answered = connection.SendWord(IOCTL_SET_MODE_20, mode) && answered;

@@ -59,11 +59,11 @@ ChipFamily Bus::Family() const {
 }
 
 bool Bus::SelectChip() {
-    return connection_.setChipSelect(true);
+    return connection_.SetChipSelect(true);
 }
 
 bool Bus::DeselectChip() {
-    return connection_.setChipSelect(false);
+    return connection_.SetChipSelect(false);
 }
 
 bool Bus::ShiftOut(std::uint32_t value, int bits) {
@@ -80,15 +80,7 @@ bool Bus::ShiftOut(std::uint32_t value, int bits) {
            count;
 }
 
-std::uint16_t Bus::ShiftIn(int bits) {
-    return Receive(bits).value;
-}
-
-Bus::Word Bus::ShiftInWord() {
-    return Receive(16);
-}
-
-Bus::Word Bus::Receive(int bits) {
+Bus::Word Bus::ShiftIn(int bits) {
     int count = std::clamp(bits / 8, 1, 2);  // the value holds two bytes at most
     std::array<std::uint8_t, 2> received{};  // bytes that do not arrive stay 0
     bool complete = ReceiveBytes(received.data(), count) == count;
@@ -166,7 +158,7 @@ Bus::Sample Bus::SampleBusy() {
         return (*lines & kDataOutLine) != 0 ? Sample::Ready : Sample::Busy;
     }
     bool framed = SelectChip() && ShiftOut(kReadStatusInstruction, 8);
-    Word status = framed ? Receive(8) : Word{0, false};
+    Word status = framed ? ShiftIn(8) : Word{0, false};
     bool closed = DeselectChip();
     if (!framed || !status.complete || !closed) {
         return Sample::Failed;

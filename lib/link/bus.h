@@ -24,15 +24,14 @@ public:
     bool DeselectChip();
     // True only when the device write took every byte.
     bool ShiftOut(std::uint32_t value, int bits);
-    std::uint16_t ShiftIn(int bits);
-    // ShiftIn of 16 bits that also tells whether both bytes arrived.
+    // The value, and whether every byte of it arrived: bytes that did not are 0, and a caller
+    // must not take such a value as the chip's answer.
     struct Word {
         std::uint16_t value;
         bool complete;
     };
-    Word ShiftInWord();
-    // ShiftIn of 8 or 16 bits that also tells whether every byte arrived.
-    Word Receive(int bits);
+    // 8 or 16 bits; more still receive two bytes, the most the value holds.
+    Word ShiftIn(int bits);
     int WriteBlock(const std::uint8_t* source, int count);
     int ReadBlock(std::uint8_t* destination, int count);
     // False when the time ran out or a busy sample could not be taken.

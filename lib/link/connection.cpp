@@ -55,17 +55,17 @@ bool Connection::SendWord(std::uint32_t code, std::uint16_t value) {
 
 bool Connection::SendRequest(std::uint32_t code, std::uint16_t value) {
     if (code == IOCTL_SET_LINES || code == IOCTL_SET_MODE) {
-        return currentModel_->sendControlWord(*this, code, value);
+        return currentModel_->SendControlWord(*this, code, value);
     }
     return SendWord(code, value);
 }
 
-bool Connection::setChipSelect(bool selected) {
-    lineWord_ = currentModel_->chipSelectLines(lineWord_, selected);
+bool Connection::SetChipSelect(bool selected) {
+    lineWord_ = currentModel_->ChipSelectLines(lineWord_, selected);
     return SendRequest(IOCTL_SET_LINES, lineWord_);
 }
 
-bool Connection::selectedChipIsThreeWire() const {
+bool Connection::SelectedChipIsThreeWire() const {
     return IsThreeWire(ChipFamilyOf(selection_.ChipRow()));
 }
 
@@ -76,7 +76,7 @@ bool Connection::PowerFailure() {
     return false;
 }
 
-bool Connection::openSelected(int entry) {
+bool Connection::OpenSelected(int entry) {
     const std::string path = devices_.PathAt(entry);
     deviceHandle_ = OpenDevice(path);
     if (!IsDeviceOpen()) {
@@ -93,10 +93,10 @@ bool Connection::OpenProgrammer() {
         return false;
     }
     lineWord_ = kIdleLineWord;
-    if (!IsDeviceOpen() && !openSelected(entry)) {
+    if (!IsDeviceOpen() && !OpenSelected(entry)) {
         return false;
     }
-    return currentModel_->powerUp(*this) || PowerFailure();
+    return currentModel_->PowerUp(*this) || PowerFailure();
 }
 
 bool Connection::ConnectProgrammer() {
@@ -113,14 +113,14 @@ bool Connection::ConnectProgrammer() {
 bool Connection::ReleaseProgrammer(bool keepMode) {
     lineWord_ = kIdleLineWord;
     modeWord_ = 0;
-    currentModel_->beforeRelease(*this);
+    currentModel_->BeforeRelease(*this);
     if (!IsDeviceOpen()) {
         deviceHandle_ = OpenDevice(reopenPath_);
         if (!IsDeviceOpen()) {
             return false;
         }
     }
-    currentModel_->powerDown(*this, keepMode);
+    currentModel_->PowerDown(*this, keepMode);
     CloseDevice();
     return true;
 }
@@ -131,10 +131,10 @@ void Connection::ApplyBusMode() {
         return;
     }
     const bool openedHere = !IsDeviceOpen();
-    if (openedHere && !openSelected(entry)) {
+    if (openedHere && !OpenSelected(entry)) {
         return;
     }
-    currentModel_->sendBusMode(*this);
+    currentModel_->SendBusMode(*this);
     if (openedHere) {
         CloseDevice();
     }
@@ -155,7 +155,7 @@ bool Connection::IdentifyProgrammer() {
     }
     bool answered = true;
     for (int i = 0; i < kBlinkCount; ++i) {
-        answered = model->blink(*this) && answered;
+        answered = model->Blink(*this) && answered;
     }
     if (openedHere) {
         CloseDevice();

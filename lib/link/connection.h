@@ -36,7 +36,7 @@ public:
     // IOCTL_SET_LINES and IOCTL_SET_MODE as the model in use takes them; others unchanged.
     bool SendRequest(std::uint32_t code, std::uint16_t value);
     // Chip select asserted or released in the line word, which is then sent.
-    bool setChipSelect(bool selected);
+    bool SetChipSelect(bool selected);
 
     bool OpenProgrammer();
     bool ConnectProgrammer();
@@ -49,7 +49,7 @@ public:
     ProgrammerDriver& driver() { return driver_; }
     Clock& clock() { return clock_; }
     const Selection& selection() const { return selection_; }
-    bool selectedChipIsThreeWire() const;
+    bool SelectedChipIsThreeWire() const;
 
     DeviceHandle deviceHandle() const { return deviceHandle_; }
     const ProgrammerModel& currentModel() const { return *currentModel_; }
@@ -63,7 +63,7 @@ public:
 
 private:
     // Opens the selected entry's device and takes it into use; false when nothing opened.
-    bool openSelected(int entry);
+    bool OpenSelected(int entry);
     // Shows message 10 (status text and box); false, for the caller to return.
     bool PowerFailure();
 

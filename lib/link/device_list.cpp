@@ -10,10 +10,10 @@ int DeviceList::Enumerate(ProgrammerDriver& driver) {
     Clear();
     for (const ProgrammerModel* model : ProgrammerModels()) {
         for (int n = 0; n <= kMaxDeviceNumber; ++n) {
-            std::string path = model->devicePath(n);
+            std::string path = model->DevicePath(n);
             DeviceHandle handle = driver.Open(path);
             if (handle != kInvalidHandle) {
-                std::string name = model->unitName(driver, handle, n);
+                std::string name = model->UnitName(driver, handle, n);
                 driver.Close(handle);
                 entries_.push_back({std::move(name), std::move(path), model});
             }

@@ -18,7 +18,7 @@ std::uint16_t VoltageCode(int voltageRow) {
     return kSupplyVoltages[static_cast<std::size_t>(chosen ? voltageRow : kDefaultVoltageRow)].code;
 }
 
-std::string ProgrammerModel::unitName(ProgrammerDriver& /*driver*/, DeviceHandle /*handle*/,
+std::string ProgrammerModel::UnitName(ProgrammerDriver& /*driver*/, DeviceHandle /*handle*/,
                                       int deviceNumber) const {
     return std::string(name()) + "-" + std::to_string(deviceNumber);
 }

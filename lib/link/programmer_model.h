@@ -42,27 +42,27 @@ public:
     // The supply voltages it lets the user choose; empty when its supply is fixed.
     virtual std::span<const SupplyVoltage> voltages() const = 0;
     // The device path of its unit with this device number (0 to 9).
-    virtual std::string devicePath(int deviceNumber) const = 0;
+    virtual std::string DevicePath(int deviceNumber) const = 0;
     // What the programmer list shows for a unit just opened: the name and its device number.
-    virtual std::string unitName(ProgrammerDriver& driver, DeviceHandle handle,
+    virtual std::string UnitName(ProgrammerDriver& driver, DeviceHandle handle,
                                  int deviceNumber) const;
 
     // IOCTL_SET_LINES or IOCTL_SET_MODE with a BRASK-10 control word, as this model takes it.
-    virtual bool sendControlWord(Connection& connection, std::uint32_t code,
+    virtual bool SendControlWord(Connection& connection, std::uint32_t code,
                                  std::uint16_t word) const = 0;
     // The line word with chip select asserted or released.
-    virtual std::uint16_t chipSelectLines(std::uint16_t lineWord, bool selected) const = 0;
+    virtual std::uint16_t ChipSelectLines(std::uint16_t lineWord, bool selected) const = 0;
     // Lines, bus mode and supply for the selected chip on the open device; false when a
     // request that must take did not.
-    virtual bool powerUp(Connection& connection) const = 0;
+    virtual bool PowerUp(Connection& connection) const = 0;
     // Sent before the device is reopened for a release, even when it does not open.
-    virtual void beforeRelease(Connection& /*connection*/) const {}
+    virtual void BeforeRelease(Connection& /*connection*/) const {}
     // Supply off and lines released on the open device; `keepMode` leaves the bus mode set.
-    virtual void powerDown(Connection& connection, bool keepMode) const = 0;
+    virtual void PowerDown(Connection& connection, bool keepMode) const = 0;
     // The bus mode of the selected chip's family; the request's success.
-    virtual bool sendBusMode(Connection& connection) const = 0;
+    virtual bool SendBusMode(Connection& connection) const = 0;
     // One blink of the unit's lamp, waits included; false when a request failed.
-    virtual bool blink(Connection& connection) const = 0;
+    virtual bool Blink(Connection& connection) const = 0;
 };
 
 // Every model, in the order the programmer list shows their units.

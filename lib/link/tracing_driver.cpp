@@ -29,7 +29,7 @@ std::string ByteList(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::string Result(bool ok) {
+std::string Outcome(bool ok) {
     return ok ? "ok" : "fail";
 }
 
@@ -39,12 +39,12 @@ std::string Count(int count) {
 
 }  // namespace
 
-void TracingDriver::nameUnits(std::map<std::string, std::string> namesByPath) {
+void TracingDriver::NameUnits(std::map<std::string, std::string> namesByPath) {
     std::lock_guard lock(mutex_);
     namesByPath_ = std::move(namesByPath);
 }
 
-void TracingDriver::put(const std::string* name, const std::string& text) {
+void TracingDriver::Put(const std::string* name, const std::string& text) {
     if (name != nullptr) {
         out_ << *name << ": ";
     }
@@ -52,10 +52,10 @@ void TracingDriver::put(const std::string* name, const std::string& text) {
     out_.flush();
 }
 
-void TracingDriver::line(DeviceHandle handle, const std::string& text) {
+void TracingDriver::Line(DeviceHandle handle, const std::string& text) {
     std::lock_guard lock(mutex_);
     const auto named = namesByHandle_.find(handle);
-    put(named == namesByHandle_.end() ? nullptr : &named->second, text);
+    Put(named == namesByHandle_.end() ? nullptr : &named->second, text);
 }
 
 DeviceHandle TracingDriver::Open(const std::string& path) {
@@ -65,8 +65,8 @@ DeviceHandle TracingDriver::Open(const std::string& path) {
     if (named != namesByPath_.end() && handle != kInvalidHandle) {
         namesByHandle_[handle] = named->second;
     }
-    put(named == namesByPath_.end() ? nullptr : &named->second,
-        "open " + path + " " + Result(handle != kInvalidHandle));
+    Put(named == namesByPath_.end() ? nullptr : &named->second,
+        "open " + path + " " + Outcome(handle != kInvalidHandle));
     return handle;
 }
 
@@ -83,7 +83,7 @@ void TracingDriver::Close(DeviceHandle handle) {
     }
     inner_.Close(handle);
     std::lock_guard lock(mutex_);
-    put(name ? &*name : nullptr, "close");
+    Put(name ? &*name : nullptr, "close");
 }
 
 bool TracingDriver::Control(DeviceHandle handle, std::uint32_t code,
@@ -101,13 +101,13 @@ bool TracingDriver::Control(DeviceHandle handle, std::uint32_t code,
             text += Hex(byte, 2);
         }
     }
-    line(handle, text + " " + Result(ok));
+    Line(handle, text + " " + Outcome(ok));
     return ok;
 }
 
 int TracingDriver::Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) {
     int written = inner_.Write(handle, bytes);
-    line(handle, "write " + std::to_string(bytes.size()) + " -> " + Count(written) + " : " +
+    Line(handle, "write " + std::to_string(bytes.size()) + " -> " + Count(written) + " : " +
                      ByteList(bytes));
     return written;
 }
@@ -118,7 +118,7 @@ int TracingDriver::Read(DeviceHandle handle, std::span<std::uint8_t> bytes) {
     if (received > 0) {
         text += " : " + ByteList(bytes.first(static_cast<std::size_t>(received)));
     }
-    line(handle, text);
+    Line(handle, text);
     return received;
 }
 

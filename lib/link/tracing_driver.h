@@ -31,11 +31,11 @@ public:
     int Read(DeviceHandle handle, std::span<std::uint8_t> bytes) override;
 
     // The name for each device path whose handles' lines are to carry it, from the next open on.
-    void nameUnits(std::map<std::string, std::string> namesByPath);
+    void NameUnits(std::map<std::string, std::string> namesByPath);
 
 private:
-    void line(DeviceHandle handle, const std::string& text);
-    void put(const std::string* name, const std::string& text);
+    void Line(DeviceHandle handle, const std::string& text);
+    void Put(const std::string* name, const std::string& text);
 
     ProgrammerDriver& inner_;
     std::ostream& out_;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/result.h"
+#include "base/windows_error.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -39,55 +40,60 @@ HANDLE HandleOf(int descriptor) {
 }
 #endif
 
-bool LockDescriptor(int descriptor) {
+Result<void> LockDescriptor(int descriptor) {
 #ifdef _WIN32
     OVERLAPPED where = LockedByte();
     if (LockFileEx(HandleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where)) {
-        return true;
+        return {};
     }
-    errno = EIO;
-    return false;
+    return Failure{WindowsError(GetLastError())};
 #else
     int result;
     do {
         result = flock(descriptor, LOCK_EX);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return result == 0 ? Result<void>() : Failure{SystemError(errno)};
 #endif
 }
 
-// One try without waiting: true when locked; false with errno EWOULDBLOCK while another holds it.
-bool TryLockDescriptor(int descriptor) {
+// One try without waiting: true when locked, false while another holds the lock.
+Result<bool> TryLockDescriptor(int descriptor) {
 #ifdef _WIN32
     OVERLAPPED where = LockedByte();
     if (LockFileEx(HandleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
                    0, &where)) {
         return true;
     }
-    errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
-    return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION ? Result<bool>(false) : Failure{WindowsError(error)};
 #else
     int result;
     do {
         result = flock(descriptor, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    if (result == 0) {
+        return true;
+    }
+    return errno == EWOULDBLOCK ? Result<bool>(false) : Failure{SystemError(errno)};
 #endif
 }
 
 // Polled rather than blocking, so that Ctrl-C ends the wait on every system.
-bool WaitForLock(int descriptor, const std::atomic<bool>& cancel,
-                 const std::function<void()>& waiting) {
+Result<void> WaitForLock(int descriptor, const std::atomic<bool>& cancel,
+                         const std::function<void()>& waiting) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point announce = Clock::now() + std::chrono::seconds(1);
     bool announced = false;
-    while (!TryLockDescriptor(descriptor)) {
-        if (errno != EWOULDBLOCK) {
-            return false;
+    for (;;) {
+        const Result<bool> locked = TryLockDescriptor(descriptor);
+        if (!locked) {
+            return Failure{locked.error()};
+        }
+        if (*locked) {
+            return {};
         }
         if (cancel) {
-            errno = EINTR;
-            return false;
+            return Failure{SystemError(EINTR)};
         }
         if (!announced && Clock::now() >= announce) {
             announced = true;
@@ -95,7 +101,6 @@ bool WaitForLock(int descriptor, const std::atomic<bool>& cancel,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
 }
 
 void UnlockDescriptor(int descriptor) {
@@ -126,30 +131,28 @@ FileLock::~FileLock() {
     }
 }
 
-bool FileLock::Lock(int descriptor) {
-    if (!LockDescriptor(descriptor)) {
-        return false;
+Result<void> FileLock::Lock(int descriptor) {
+    const Result<void> locked = LockDescriptor(descriptor);
+    if (locked) {
+        descriptor_ = descriptor;
     }
-    descriptor_ = descriptor;
-    return true;
+    return locked;
 }
 
 Result<void> FileLock::LockPath(const std::string& path, const MessageTexts& texts,
                                 const std::atomic<bool>& cancel,
                                 const std::function<void()>& waiting) {
     const int descriptor = open(path.c_str(), kLockFileFlags, 0644);
+    if (descriptor < 0) {
+        return Fail(texts.Text(TextId::CannotLock, {path, SystemError(errno).reason}));
+    }
     struct stat status {};
-    const bool locked = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
-                        S_ISREG(status.st_mode) && WaitForLock(descriptor, cancel, waiting);
+    Result<void> locked = fstat(descriptor, &status) != 0 ? Failure{SystemError(errno)}
+                          : !S_ISREG(status.st_mode) ? Fail(texts.Text(TextId::LockNotRegularFile))
+                                                     : WaitForLock(descriptor, cancel, waiting);
     if (!locked) {
-        const int reason = errno;
-        if (descriptor >= 0) {
-            close(descriptor);
-        }
-        return Fail(
-            texts.text(TextId::CannotLock, {path, descriptor >= 0 && !S_ISREG(status.st_mode)
-                                                      ? texts.text(TextId::LockNotRegularFile)
-                                                      : SystemError(reason).reason}));
+        close(descriptor);
+        return Fail(texts.Text(TextId::CannotLock, {path, locked.error().reason}));
     }
     descriptor_ = descriptor;
     ownsDescriptor_ = true;

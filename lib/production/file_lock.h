@@ -19,8 +19,8 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Waits for the lock on a file the caller keeps open; false with errno set.
-    bool Lock(int descriptor);
+    // Waits for the lock on a file the caller keeps open; a failure says the system's reason.
+    Result<void> Lock(int descriptor);
     // Opens `path`, creating it, and waits for the lock on it; the file is closed with the lock.
     // A failure when it cannot, or when `path` is not a regular file. While another holds the
     // lock, `waiting` is called once after a second, and a `cancel` that becomes true ends the

@@ -140,14 +140,14 @@ std::optional<std::string> TakeValue(ProductionJob& job, std::string_view key,
                                      const std::string& value, const fs::path& folder,
                                      const MessageTexts& texts) {
     const auto choice = [&](const char* allowed) {
-        return texts.text(TextId::JobValueChoice, {std::string(key), allowed});
+        return texts.Text(TextId::JobValueChoice, {std::string(key), allowed});
     };
     if (value.empty()) {
-        return texts.text(TextId::JobValueEmpty, {std::string(key)});
+        return texts.Text(TextId::JobValueEmpty, {std::string(key)});
     }
     if (key == "chip") {
         if (FindChipRow(value) < 0) {
-            return texts.text(TextId::UnknownChip, {value});
+            return texts.Text(TextId::UnknownChip, {value});
         }
         job.chip = value;
     } else if (key == "programmer") {
@@ -172,7 +172,7 @@ std::optional<std::string> TakeValue(ProductionJob& job, std::string_view key,
         job.changedOnly = *changedOnly;
     } else if (key == "start" || key == "length") {
         if (!ParseHexArgument(value)) {
-            return texts.text(TextId::RangeNotHexadecimal);
+            return texts.Text(TextId::RangeNotHexadecimal);
         }
         (key == "start" ? job.start : job.length) = value;
     } else if (key == "format") {
@@ -189,7 +189,7 @@ std::optional<std::string> TakeValue(ProductionJob& job, std::string_view key,
     } else if (key == "serial" || key == "serial-step") {
         const std::optional<std::uint64_t> number = ParseDecimal(value);
         if (!number || (key == "serial-step" && *number == 0)) {
-            return texts.text(TextId::SerialNotDecimal);
+            return texts.Text(TextId::SerialNotDecimal);
         }
         if (key == "serial") {
             job.serial = value;
@@ -198,12 +198,12 @@ std::optional<std::string> TakeValue(ProductionJob& job, std::string_view key,
         }
     } else if (key == "serial-at") {
         if (!ParseHexArgument(value)) {
-            return texts.text(TextId::SerialAtNotHexadecimal);
+            return texts.Text(TextId::SerialAtNotHexadecimal);
         }
         job.serialAt = value;
     } else if (key == "serial-format") {
         if (!ParseSerialFormat(value)) {
-            return texts.text(TextId::SerialFormatUnknown, {value});
+            return texts.Text(TextId::SerialFormatUnknown, {value});
         }
         job.serialFormat = value;
     } else if (key == "serial-file") {
@@ -260,7 +260,7 @@ Result<std::optional<std::uint32_t>, CodedError> ImageFileCrc(const std::string&
     if (expected && *expected != crc) {
         return Failure{CodedError{
             kExitFileError,
-            texts.text(TextId::ImageChanged, {image, Crc32Text(crc), Crc32Text(*expected)})}};
+            texts.Text(TextId::ImageChanged, {image, Crc32Text(crc), Crc32Text(*expected)})}};
     }
     return std::optional<std::uint32_t>(crc);
 }
@@ -269,16 +269,16 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
     const Result<std::string> contents = ReadFileContents(path, kLargestJobFile + 1);
     if (!contents) {
         return Failure{CodedError{
-            kExitFileError, texts.text(TextId::JobCannotRead, {path, contents.error().reason})}};
+            kExitFileError, texts.Text(TextId::JobCannotRead, {path, contents.error().reason})}};
     }
     if (contents->size() > kLargestJobFile) {
-        return Failure{CodedError{kExitUsage, texts.text(TextId::JobTooLarge, {path})}};
+        return Failure{CodedError{kExitUsage, texts.Text(TextId::JobTooLarge, {path})}};
     }
     const fs::path folder = Utf8Path(path).parent_path();
     const std::string text = JobText(*contents);
     const auto refuse = [&](int line, const std::string& reason) {
         return Failure{CodedError{
-            kExitUsage, texts.text(TextId::JobLineRefused, {path, std::to_string(line), reason})}};
+            kExitUsage, texts.Text(TextId::JobLineRefused, {path, std::to_string(line), reason})}};
     };
     ProductionJob job;
     std::set<std::string, std::less<>> given;
@@ -299,24 +299,24 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
         if (line.front() == '[') {
             inJob = Trimmed(WithoutComment(line)) == "[job]";
             if (!inJob) {
-                return refuse(number, texts.text(TextId::JobUnknownSection, {std::string(line)}));
+                return refuse(number, texts.Text(TextId::JobUnknownSection, {std::string(line)}));
             }
             continue;
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            return refuse(number, texts.text(TextId::JobNotKeyValue));
+            return refuse(number, texts.Text(TextId::JobNotKeyValue));
         }
         if (!inJob) {
-            return refuse(number, texts.text(TextId::JobOutsideSection));
+            return refuse(number, texts.Text(TextId::JobOutsideSection));
         }
         const std::string_view key = Trimmed(line.substr(0, equals));
         const std::string value(Trimmed(WithoutComment(line.substr(equals + 1))));
         if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-            return refuse(number, texts.text(TextId::JobUnknownKey, {std::string(key), KeyList()}));
+            return refuse(number, texts.Text(TextId::JobUnknownKey, {std::string(key), KeyList()}));
         }
         if (!given.emplace(key).second) {
-            return refuse(number, texts.text(TextId::JobKeyTwice, {std::string(key)}));
+            return refuse(number, texts.Text(TextId::JobKeyTwice, {std::string(key)}));
         }
         if (const std::optional<std::string> reason = TakeValue(job, key, value, folder, texts)) {
             return refuse(number, *reason);
@@ -325,7 +325,7 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
     for (std::string_view key : {"chip", "image"}) {
         if (!given.contains(key)) {
             return Failure{CodedError{kExitUsage,
-                                      texts.text(TextId::JobKeyMissing, {path, std::string(key)})}};
+                                      texts.Text(TextId::JobKeyMissing, {path, std::string(key)})}};
         }
     }
     return job;

@@ -160,22 +160,25 @@ Result<void> ProductionLog::Open(const std::string& path, const MessageTexts& te
     descriptor_ = OpenForAppending(path);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
-        return Fail(texts.text(TextId::LogCannotWrite, {path, SystemError(errno).reason}));
+        return Fail(texts.Text(TextId::LogCannotWrite, {path, SystemError(errno).reason}));
     }
     if (!S_ISREG(status.st_mode)) {
-        return Fail(texts.text(TextId::LogNotRegularFile, {path}));
+        return Fail(texts.Text(TextId::LogNotRegularFile, {path}));
     }
     // Runs that start at once take turns, so only the first of them finds the file empty. On
     // Windows the lock is taken through a handle of its own, as one for appending only may not
     // carry a lock.
     FileLock lock;
 #ifdef _WIN32
-    const bool locked = lock.LockPath(path, texts, std::atomic<bool>(false), [] {}).ok();
+    const Result<void> locked = lock.LockPath(path, texts, std::atomic<bool>(false), [] {});
 #else
-    const bool locked = lock.Lock(descriptor_);
+    const Result<void> locked = lock.Lock(descriptor_);
 #endif
-    if (!locked || fstat(descriptor_, &status) != 0) {
-        return Fail(texts.text(TextId::LogCannotLock, {path, SystemError(errno).reason}));
+    if (!locked) {
+        return Fail(texts.Text(TextId::LogCannotLock, {path, locked.error().reason}));
+    }
+    if (fstat(descriptor_, &status) != 0) {
+        return Fail(texts.Text(TextId::LogCannotLock, {path, SystemError(errno).reason}));
     }
     return status.st_size > 0 ? Result<void>() : WriteWhole(kHeader, texts);
 }
@@ -189,9 +192,9 @@ Result<void> ProductionLog::WriteWhole(const std::string& text, const MessageTex
     if (written == static_cast<ssize_t>(text.size())) {
         return {};
     }
-    return Fail(texts.text(TextId::LogCannotWrite,
+    return Fail(texts.Text(TextId::LogCannotWrite,
                            {path_, written < 0 ? SystemError(errno).reason
-                                               : texts.text(TextId::LogLinePartlyWritten)}));
+                                               : texts.Text(TextId::LogLinePartlyWritten)}));
 }
 
 }  // namespace pellam

@@ -139,7 +139,7 @@ void SayProtectionHint(RoundHost& host, const RoundSettings& settings, const Rou
         host.Say(
             unit, UnitChannel::Error,
             text + " " +
-                settings.texts.text(TextId::ProtectionLiftCommand,
+                settings.texts.Text(TextId::ProtectionLiftCommand,
                                     {std::string(chip.substr(0, chip.find('('))), unit.selector}));
     }
 }
@@ -152,12 +152,12 @@ void SayChangedCounts(RoundHost& host, const RoundSettings& settings, const Roun
     if (outcome == CommandOutcome::Done || outcome == CommandOutcome::Differences) {
         host.Say(
             unit, UnitChannel::Output,
-            settings.texts.text(words ? TextId::ChangedWordsWritten : TextId::ChangedPagesWritten,
+            settings.texts.Text(words ? TextId::ChangedWordsWritten : TextId::ChangedPagesWritten,
                                 {written, std::to_string(changed.unchanged)}));
     } else {
         host.Say(
             unit, UnitChannel::Error,
-            settings.texts.text(words ? TextId::ChangedWordsStopped : TextId::ChangedPagesStopped,
+            settings.texts.Text(words ? TextId::ChangedWordsStopped : TextId::ChangedPagesStopped,
                                 {written, std::to_string(changed.changed)}));
     }
 }
@@ -170,7 +170,7 @@ UnitReport RunImageCommand(RoundHost& host, DeviceSession& session, UnitInterfac
     const CommandOutcome outcome = RunCommand(session, settings, buffer, changed);
     if (ui.differences > 0) {
         host.Say(unit, UnitChannel::Error,
-                 settings.texts.text(TextId::Differences, {std::to_string(ui.differences)}));
+                 settings.texts.Text(TextId::Differences, {std::to_string(ui.differences)}));
     }
     UnitReport report;
     report.code = ExitCodeFor(outcome);
@@ -336,7 +336,7 @@ TextId ExitWord(ExitCode code) {
 }
 
 std::string ResultText(const MessageTexts& texts, const UnitReport& report) {
-    return texts.text(report.result, {report.resultDetail});
+    return texts.Text(report.result, {report.resultDetail});
 }
 
 std::optional<double> WireMilliseconds(const UnitReport& report) {
@@ -457,14 +457,14 @@ void ProductionRound::Settle(const RoundUnit& unit, const UnitReport& report) {
             GiveSerialBack(settings_.serialFile, *unit.serial, settings_.texts);
         host_.Say(
             unit, UnitChannel::Error,
-            given ? settings_.texts.text(TextId::SerialGivenBack, {std::to_string(*unit.serial)})
+            given ? settings_.texts.Text(TextId::SerialGivenBack, {std::to_string(*unit.serial)})
                   : given.error().reason);
         if (given) {
             return;
         }
     }
     host_.Say(unit, UnitChannel::Error,
-              settings_.texts.text(TextId::SerialLeftUnused, {std::to_string(*unit.serial)}));
+              settings_.texts.Text(TextId::SerialLeftUnused, {std::to_string(*unit.serial)}));
 }
 
 }  // namespace pellam

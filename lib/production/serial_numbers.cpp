@@ -152,7 +152,7 @@ Result<std::optional<std::uint64_t>> ReadSerialFile(const std::string& path,
     }
     const Result<std::string> contents = ReadFileContents(path, 64);
     if (!contents) {
-        return Fail(texts.text(TextId::SerialFileUnreadable, {path, contents.error().reason}));
+        return Fail(texts.Text(TextId::SerialFileUnreadable, {path, contents.error().reason}));
     }
     std::string_view text = *contents;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
@@ -160,7 +160,7 @@ Result<std::optional<std::uint64_t>> ReadSerialFile(const std::string& path,
     }
     const std::optional<std::uint64_t> number = ParseDecimal(text);
     if (!number) {
-        return Fail(texts.text(TextId::SerialFileNotNumber, {path}));
+        return Fail(texts.Text(TextId::SerialFileNotNumber, {path}));
     }
     return number;
 }
@@ -174,7 +174,7 @@ Result<std::vector<std::uint64_t>> ReadGivenBack(const std::string& path,
     }
     const Result<std::string> contents = ReadFileContents(path, 1 << 20);
     if (!contents) {
-        return Fail(texts.text(TextId::SerialFileUnreadable, {path, contents.error().reason}));
+        return Fail(texts.Text(TextId::SerialFileUnreadable, {path, contents.error().reason}));
     }
     std::vector<std::uint64_t> numbers;
     std::istringstream lines(*contents);
@@ -187,7 +187,7 @@ Result<std::vector<std::uint64_t>> ReadGivenBack(const std::string& path,
         }
         const std::optional<std::uint64_t> number = ParseDecimal(line);
         if (!number) {
-            return Fail(texts.text(TextId::SerialFileNotNumber, {path}));
+            return Fail(texts.Text(TextId::SerialFileNotNumber, {path}));
         }
         numbers.push_back(*number);
     }
@@ -205,7 +205,7 @@ Result<void> WriteNumbers(const std::string& path, const std::vector<std::uint64
     }
     const Result<void> written = WriteFileDurably(path, text);
     if (!written) {
-        return Fail(texts.text(TextId::SerialFileUnwritable, {path, written.error().reason}));
+        return Fail(texts.Text(TextId::SerialFileUnwritable, {path, written.error().reason}));
     }
     return {};
 }
@@ -224,7 +224,7 @@ Result<std::optional<SerialPlan>> CheckSerialOptions(const SerialOptions& option
                                                      int length, const MessageTexts& texts) {
     if (!options.start && options.file.empty()) {
         if (options.at) {
-            return Fail(texts.text(TextId::SerialAtWithoutSerial));
+            return Fail(texts.Text(TextId::SerialAtWithoutSerial));
         }
         return std::optional<SerialPlan>();
     }
@@ -235,18 +235,18 @@ Result<std::optional<SerialPlan>> CheckSerialOptions(const SerialOptions& option
     // -1 when missing or not a number, which no field starts at.
     const std::int64_t address = options.at ? ParseHexArgument(*options.at).value_or(-1) : -1;
     if (!format) {
-        return Fail(texts.text(TextId::SerialFormatUnknown, {options.format}));
+        return Fail(texts.Text(TextId::SerialFormatUnknown, {options.format}));
     }
     if (!first || !step || *step == 0) {
-        return Fail(texts.text(TextId::SerialNotDecimal));
+        return Fail(texts.Text(TextId::SerialNotDecimal));
     }
     if (address < 0) {
-        return Fail(texts.text(TextId::SerialAtNotHexadecimal));
+        return Fail(texts.Text(TextId::SerialAtNotHexadecimal));
     }
     if (address < start || address + format->bytes > std::int64_t{start} + length) {
         char range[64];
         std::snprintf(range, sizeof range, "%X-%X", start, start + length - 1);
-        return Fail(texts.text(TextId::SerialFieldOutside,
+        return Fail(texts.Text(TextId::SerialFieldOutside,
                                {std::to_string(format->bytes), *options.at, range}));
     }
     return std::optional<SerialPlan>(
@@ -277,7 +277,7 @@ Result<std::vector<std::uint64_t>, CodedError> ReserveSerials(
             first = **kept;
         } else if (!plan.startGiven) {
             return Failure{
-                CodedError{kExitUsage, texts.text(TextId::SerialFileMissing, {keeping.file})}};
+                CodedError{kExitUsage, texts.Text(TextId::SerialFileMissing, {keeping.file})}};
         }
         if (keeping.reuse) {
             Result<std::vector<std::uint64_t>> numbers =
@@ -299,7 +299,7 @@ Result<std::vector<std::uint64_t>, CodedError> ReserveSerials(
     if (overflows || !SerialFits(plan.format, highest)) {
         return Failure{CodedError{
             kExitUsage,
-            texts.text(TextId::SerialDoesNotFit, {overflows ? texts.text(TextId::SerialBeyond64Bits)
+            texts.Text(TextId::SerialDoesNotFit, {overflows ? texts.Text(TextId::SerialBeyond64Bits)
                                                             : std::to_string(highest),
                                                   SerialFormatName(plan.format)})}};
     }

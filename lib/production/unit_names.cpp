@@ -72,7 +72,7 @@ Result<std::vector<int>, CodedError> ChooseUnits(const std::string& programmer,
             return std::vector{std::stoi(programmer)};
         }
         return Failure{
-            CodedError{kExitNoProgrammer, texts.text(TextId::ProgrammerNotAttached, {programmer})}};
+            CodedError{kExitNoProgrammer, texts.Text(TextId::ProgrammerNotAttached, {programmer})}};
     }
     const std::string name =
         programmer.starts_with(kNamePrefix) ? programmer.substr(kNamePrefix.size()) : programmer;
@@ -89,9 +89,9 @@ Result<std::vector<int>, CodedError> ChooseUnits(const std::string& programmer,
     }
     if (found.empty()) {
         return Failure{
-            CodedError{kExitNoProgrammer, texts.text(TextId::ProgrammerNotAttached, {name})}};
+            CodedError{kExitNoProgrammer, texts.Text(TextId::ProgrammerNotAttached, {name})}};
     }
-    return Failure{CodedError{kExitUsage, texts.text(TextId::ProgrammersShareName,
+    return Failure{CodedError{kExitUsage, texts.Text(TextId::ProgrammersShareName,
                                                      {std::to_string(found.size()), name})}};
 }
 

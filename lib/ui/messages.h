@@ -1,4 +1,5 @@
-// Message box, status and progress texts in Japanese or English, chosen once per run.
+// Message box, status and progress texts in Japanese or English, chosen once per run: one table
+// (texts.cpp) looked up by TextId; the numbered messages and status texts are views of it.
 #pragma once
 
 #include <initializer_list>
@@ -45,8 +46,8 @@ public:
     // The status line after a file longer than the chip was loaded: what was kept.
     std::string ExcessLeftOutText(int loadedBytes) const;
     // Text `id` with %1, %2 ... replaced by `arguments` in their order.
-    std::string text(TextId id, std::initializer_list<std::string> arguments = {}) const;
-    std::string text(TextId id, std::span<const std::string> arguments) const;
+    std::string Text(TextId id, std::initializer_list<std::string> arguments = {}) const;
+    std::string Text(TextId id, std::span<const std::string> arguments) const;
 
 private:
     bool japanese_;

@@ -1,9 +1,39 @@
-// The texts both front ends say beyond the numbered messages, each in Japanese and in English.
+// Every text a user reads from the core, each in Japanese and in English.
 #pragma once
 
 namespace pellam {
 
 enum class TextId {
+    // The numbered messages (MessageId), in their order
+    FileReadError,
+    FileWriteError,
+    PortOpenError,
+    ProgrammerNotFound,
+    Aborted,
+    DataReadError,
+    DataWriteError,
+    DataCompareError,
+    DataCompareOk,
+    NoErrorFound,
+    PowerControlError,
+    AddressRangeError,
+    AddressAlignError,
+    PortNotOpened,
+    // The progress titles (StatusId), in their order
+    StatusReading,
+    StatusWriting,
+    StatusChecking,
+    // The compare-error dialog's line for one byte: %1 address, %2 image byte, %3 chip byte
+    Mismatch,
+    // The status line after a file longer than the chip loaded; %1 the bytes kept
+    ExcessLeftOut,
+    // The file dialogs' types
+    IntelHexFiles,
+    IntelHexSaveType,
+    BinaryFiles,
+    BinarySaveType,
+    SRecordFiles,
+    SRecordSaveType,
     // Special functions
     NoSupply,
     SectorErasing,

@@ -14,6 +14,43 @@ struct TextPair {
 
 // In the order of TextId. %1 to %9 stand for the arguments, in either language's word order.
 constexpr std::array<TextPair, kTextCount> kTexts{{
+    {TextId::FileReadError, "ファイルの読み込みでエラーが発生しました。", "File read error."},
+    {TextId::FileWriteError, "ファイルの書込みでエラーが発生しました。", "File write error."},
+    {TextId::PortOpenError, "ポートがオープン出来ませんでした。", "Port open error."},
+    {TextId::ProgrammerNotFound, "TOLV-USBが見つかりません。", "TOLV-USB not found."},
+    {TextId::Aborted, "中断しました", "Aborted"},
+    {TextId::DataReadError, "データの読込でエラーが発生しました。", "Data read error."},
+    {TextId::DataWriteError, "データの書込でエラーが発生しました。", "Data write error."},
+    {TextId::DataCompareError, "データの比較でエラーが発生しました。", "Data compare error."},
+    {TextId::DataCompareOk, "データ比較ＯＫ!", "Data compare OK!"},
+    {TextId::NoErrorFound, "エラーは見つかりませんでした。", "No error found."},
+    {TextId::PowerControlError, "EEPデバイスの電源が制御できません。",
+     "Can not control power of EEP device"},
+    {TextId::AddressRangeError, "アドレスが範囲外です。正しいアドレスを入力してください。",
+     "Address range error."},
+    {TextId::AddressAlignError,
+     "16ビットモードで奇数アドレスが指定されました。16ビットモードでは、アドレスは偶数になるように"
+     "し"
+     "てください。",
+     "Address align error."},
+    {TextId::PortNotOpened, "ポートがオープンされていません。", "Port is not opened."},
+    {TextId::StatusReading, "データ読み込み中・・・", "Data Reading..."},
+    {TextId::StatusWriting, "データ書き込み中・・・", "Data Writing..."},
+    {TextId::StatusChecking, "データ比較中・・・", "Data Checking..."},
+    {TextId::Mismatch, "アドレス:%1h,バッファ:%2h,データ:%3h", "Address:%1h,buffer:%2h,data:%3h"},
+    {TextId::ExcessLeftOut,
+     "ファイルの先頭%1バイトを読み込みました。残りはデバイスの容量を超えています。",
+     "Loaded the first %1 bytes of the file; the rest lies beyond the chip."},
+    {TextId::IntelHexFiles, "インテルHEXフォーマット(*HEX)", "Intel HEX format (*.HEX)"},
+    {TextId::IntelHexSaveType, "インテルHEXフォーマット(*.HEX)", "Intel HEX format (*.HEX)"},
+    {TextId::BinaryFiles, "バイナリデータ(*.BIN,*.DAT)", "Binary data (*.BIN,*.DAT)"},
+    {TextId::BinarySaveType, "バイナリデータ(*.bin)", "Binary data (*.bin)"},
+    {TextId::SRecordFiles,
+     "モトローラSフォーマット(*.S19,*.S28,*.S37,*.SREC,*.MOT,*.S,*.SX,*.S1,*.S2,*.S3,*.MHX,*.EXO)",
+     "Motorola S-record format (*.S19,*.S28,*.S37,*.SREC,*.MOT,*.S,*.SX,*.S1,*.S2,*.S3,*.MHX,"
+     "*.EXO)"},
+    {TextId::SRecordSaveType, "モトローラSフォーマット(*.SREC)",
+     "Motorola S-record format (*.SREC)"},
     {TextId::NoSupply, "デバイスの電源が入りません。", "The device gets no power."},
     {TextId::SectorErasing, "セクタ消去中。しばらくお待ちください。",
      "Erasing the sector. Please wait."},
@@ -224,11 +261,11 @@ static_assert(InTextIdOrder(), "kTexts must list the texts in the order of TextI
 
 }  // namespace
 
-std::string MessageTexts::text(TextId id, std::initializer_list<std::string> arguments) const {
-    return text(id, std::span(arguments.begin(), arguments.size()));
+std::string MessageTexts::Text(TextId id, std::initializer_list<std::string> arguments) const {
+    return Text(id, std::span(arguments.begin(), arguments.size()));
 }
 
-std::string MessageTexts::text(TextId id, std::span<const std::string> arguments) const {
+std::string MessageTexts::Text(TextId id, std::span<const std::string> arguments) const {
     const TextPair& pair = kTexts[static_cast<std::size_t>(id)];
     const std::string_view pattern = japanese_ ? pair.japanese : pair.english;
     std::string result;

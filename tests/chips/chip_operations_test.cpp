@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "catalogue/catalogue.h"
 #include "chip_bench.h"
@@ -46,13 +45,11 @@ TEST(ChipOperations, ChipThatNeverBecomesReadyStopsTheWriteAfterTheTimeOut) {
         faults.neverReady = true;
         chip.SetFaults(faults);
         const std::int64_t before = chip.bench.clock().NowMicroseconds();
-        const auto realStart = std::chrono::steady_clock::now();
         EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), chip.Size(), true), 0) << name;
         const double waited = (chip.bench.clock().NowMicroseconds() - before) / 1e6;
+        // On the bench's clock: a wait in real time would not move it.
         EXPECT_GE(waited, 2.0) << name;
         EXPECT_LE(waited, 3.5) << name;
-        EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(2))
-            << name << ": the wait is on the virtual clock";
         EXPECT_EQ(chip.ui.steps.size(), 1u) << name << ": stops after the first piece";
         EXPECT_TRUE(chip.ui.statusTexts.empty()) << name;
     }

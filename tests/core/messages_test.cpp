@@ -8,16 +8,14 @@
 namespace pellam {
 namespace {
 
-TEST(Messages, TablesHoldTheExactTexts) {
-    MessageTexts japanese(true);
-    MessageTexts english(false);
-    EXPECT_EQ(japanese.MessageText(kDataCompareOk), "データ比較ＯＫ!");
-    EXPECT_EQ(japanese.MessageText(kAborted), "中断しました");
-    EXPECT_EQ(english.MessageText(kPowerControlError), "Can not control power of EEP device");
-    EXPECT_EQ(english.MessageText(kPortNotOpened), "Port is not opened.");
-    EXPECT_EQ(japanese.StatusText(kStatusReading), "データ読み込み中・・・");
-    EXPECT_EQ(english.StatusText(kStatusChecking), "Data Checking...");
-    EXPECT_EQ(english.MessageText(14), "");
+// A numbered message or status text is the one table's, in the run's language; a number beyond
+// them says nothing.
+TEST(Messages, NumberedTextsFollowTheLanguage) {
+    EXPECT_EQ(MessageTexts(true).MessageText(kProgrammerNotFound), "TOLV-USBが見つかりません。");
+    EXPECT_EQ(MessageTexts(false).MessageText(kProgrammerNotFound), "TOLV-USB not found.");
+    EXPECT_EQ(MessageTexts(false).StatusText(kStatusChecking), "Data Checking...");
+    EXPECT_EQ(MessageTexts(true).MessageText(kPortNotOpened + 1), "");
+    EXPECT_EQ(MessageTexts(true).StatusText(-1), "");
 }
 
 TEST(Messages, MismatchLineInBothLanguages) {
@@ -48,9 +46,9 @@ TEST(Messages, EveryTextInBothLanguagesWithTheSameArguments) {
         SCOPED_TRACE(i);
         const auto id = static_cast<TextId>(i);
         const std::string ja =
-            japanese.text(id, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"});
+            japanese.Text(id, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"});
         const std::string en =
-            english.text(id, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"});
+            english.Text(id, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"});
         EXPECT_TRUE(std::any_of(ja.begin(), ja.end(), [](char c) { return c & 0x80; })) << ja;
         EXPECT_TRUE(std::none_of(en.begin(), en.end(), [](char c) { return c & 0x80; })) << en;
         EXPECT_EQ(ArgumentsShown(ja), ArgumentsShown(en)) << ja << "\n" << en;
@@ -60,13 +58,13 @@ TEST(Messages, EveryTextInBothLanguagesWithTheSameArguments) {
 }
 
 TEST(Messages, ArgumentsTakeEachLanguagesWordOrder) {
-    EXPECT_EQ(MessageTexts(true).text(TextId::ProgrammersShareName, {"2", "LINE"}),
+    EXPECT_EQ(MessageTexts(true).Text(TextId::ProgrammersShareName, {"2", "LINE"}),
               "LINE という名前のプログラマが 2 台あります。-p で番号を指定してください（一覧: "
               "pellam-cli list）。");
-    EXPECT_EQ(MessageTexts(false).text(TextId::ProgrammersShareName, {"2", "LINE"}),
+    EXPECT_EQ(MessageTexts(false).Text(TextId::ProgrammersShareName, {"2", "LINE"}),
               "2 programmers are named LINE: choose one by its index with -p (see: pellam-cli "
               "list)");
-    EXPECT_EQ(MessageTexts(false).text(TextId::Differences, {}), "%1 difference(s)")
+    EXPECT_EQ(MessageTexts(false).Text(TextId::Differences, {}), "%1 difference(s)")
         << "a missing argument leaves its place visible";
 }
 

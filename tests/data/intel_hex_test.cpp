@@ -67,24 +67,6 @@ TEST(IntelHexWriting, ImagesReadBackUnchanged) {
     ExpectImagesReadBack(ParseIntelHex, FormatIntelHex, {128, 1000, 65536, 131072});
 }
 
-TEST(IntelHexReading, ParseHexField) {
-    struct Case {
-        const char* text;
-        int n;
-        std::optional<int> value;
-    };
-    const Case cases[] = {
-        {"1F", 2, 0x1F},         {"ff", 2, 0xFF},         {" F", 2, 0xF},
-        {"12345", 2, 0x12},      {"FFFF", 4, 0xFFFF},     {"aBcD", 4, 0xABCD},
-        {"G1", 2, std::nullopt}, {"1G", 2, std::nullopt}, {"1", 2, std::nullopt},
-        {"  ", 2, std::nullopt}, {"", 2, std::nullopt},   {"-1", 2, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseHexField(c.text, c.n), c.value);
-    }
-}
-
 // One record with its checksum, as a line without its end.
 std::string Record(int type, int offset, const std::vector<int>& data) {
     std::string line = ":" + HexByte(static_cast<int>(data.size())) + HexByte(offset >> 8) +

@@ -4,6 +4,7 @@
 // the image it holds, and always comes back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -242,21 +243,26 @@ class FaultMatrix : public ::testing::TestWithParam<CellParam> {};
 TEST_P(FaultMatrix, NoFaultPassesAsAnAnswer) {
     const auto& [model, chip, command] = GetParam();
     for (const Fault& fault : BenchFaults()) {
-        SCOPED_TRACE(std::string(model == UnitModel::Brask10 ? "BRASK-10 " : "BRASK-20 ") + chip +
-                     " " + CommandName(command) + ", fault " + fault.name);
+        SCOPED_TRACE(std::string(sim::ModelOf(model).name()) + " " + chip + " " +
+                     CommandName(command) + ", fault " + fault.name);
         RunCell(model, chip, command, fault);
     }
 }
 
 std::string CellName(const ::testing::TestParamInfo<CellParam>& info) {
     const auto& [model, chip, command] = info.param;
-    return std::string(model == UnitModel::Brask10 ? "Brask10_" : "Brask20_") + chip + "_" +
-           CommandName(command);
+    std::string modelName;  // "BRASK-10" as "Brask10"
+    for (const char c : sim::ModelOf(model).name()) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            modelName += static_cast<char>(modelName.empty() ? c : std::tolower(c));
+        }
+    }
+    return modelName + "_" + chip + "_" + CommandName(command);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, FaultMatrix,
-    ::testing::Combine(::testing::Values(UnitModel::Brask10, UnitModel::Brask20),
+    ::testing::Combine(::testing::ValuesIn(sim::UnitModels()),
                        ::testing::Values("25C256", "M95640", "BR9016", "AK6440"),
                        ::testing::Values(Command::Read, Command::Write, Command::Verify,
                                          Command::Program, Command::RangeRead,

@@ -320,7 +320,7 @@ TEST_F(AreaFormTest, EnterInAFieldStartsNoExchange) {
                 field(name)->setFocus();
                 takeTrace();
                 QTest::keyClick(field(name), key);
-                QTest::qWait(50);  // a button pressed by Enter clicks a moment later
+                settle();  // a button Enter pressed would have clicked by now
                 EXPECT_EQ(takeTrace(), "");
                 EXPECT_TRUE(onlyRangeFrom({}, 0, 0));
                 EXPECT_TRUE(area->isVisible());

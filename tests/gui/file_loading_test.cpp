@@ -171,7 +171,7 @@ TEST_F(FileLoadingTest, StartupErrorIsShownWithoutActivation) {
     EXPECT_EQ(watcher.messages, std::vector<std::string>{ReadError(path("bad.hex"), kBadChecksum)});
     EXPECT_FALSE(window->isActivated());
     EXPECT_TRUE(imageIs(0xFF));
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(watcher.messages.size(), 1u) << "told once";
     window->removeEventFilter(&noActivation);
 }
@@ -224,7 +224,7 @@ TEST_F(FileLoadingTest, FailedOpenOrDropKeepsTheImage) {
     EXPECT_EQ(image(5), (std::vector<std::uint8_t>{1, 2, 3, 4, 0x55}));
     openThroughDialog(path("good.hex"));
     EXPECT_EQ(image(5), (std::vector<std::uint8_t>{1, 2, 3, 4, 0xFF}));
-    QTest::qWait(20);
+    settle();
     EXPECT_TRUE(watcher.messages.empty());
 }
 
@@ -289,7 +289,7 @@ TEST_F(FileLoadingTest, LongerBinaryLoadsItsFirstBytesAndSaysTheRestWasLeftOut) 
     writeFile(path("exact.bin"), std::string(256, '\x44'));
 
     start({path("longer.bin")});  // the default chip: 256 bytes
-    QTest::qWait(20);
+    settle();
     EXPECT_TRUE(watcher.messages.empty());
     EXPECT_EQ(window->dataBuffer()[0], 0x22);
     EXPECT_EQ(window->dataBuffer()[255], 0x33);

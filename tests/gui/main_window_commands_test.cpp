@@ -340,9 +340,20 @@ TEST_F(MainWindowCommandsTest, OpenDialogSpeaksJapaneseAndAMissingFileKeepsTheIm
         dialog->setDirectory(folder.path());
         auto* files = dialog->findChild<QTreeView*>();
         ASSERT_NE(files, nullptr);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }));
-        QTest::qWait(50);  // the file system model fills in sizes and types
+        // The file system model fills in sizes and types from a thread of its own.
+        const auto filledIn = [&] {
+            const QAbstractItemModel& model = *files->model();
+            const QModelIndex root = files->rootIndex();
+            for (int row = 0; row < model.rowCount(root); ++row) {
+                if (!model.index(row, 1, root).data().toString().isEmpty() &&
+                    !model.index(row, 2, root).data().toString().isEmpty()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(filledIn));
+        settle();  // and the columns take their widths
         EXPECT_NE(dialog->findChild<QLabel*>("lookInLabel")->text(), "Look in:");
         auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
         EXPECT_NE(buttons->button(QDialogButtonBox::Cancel)->text(), "Cancel");

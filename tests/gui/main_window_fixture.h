@@ -173,6 +173,16 @@ protected:
             }
         });
     }
+    // Runs what the event loop holds now, and what that queues in turn, so a test sees what
+    // followed instead of waiting a fixed time for it: a zero timer fires after everything queued
+    // before it.
+    static void settle() {
+        for (int round = 0; round < 2; ++round) {
+            bool reached = false;
+            QTimer::singleShot(0, [&reached] { reached = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&reached] { return reached; }));
+        }
+    }
     void clickToolButton(QAction* action) {
         QTest::mouseClick(window->ToolBar->widgetForAction(action), Qt::LeftButton);
     }

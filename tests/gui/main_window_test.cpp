@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, CommandLineOpensAboutOnceOrLoadsTheLastFile) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         watcher.aboutVersions.clear();
         start(c.arguments);
-        QTest::qWait(20);
+        settle();
         EXPECT_EQ(watcher.aboutVersions,
                   c.about ? std::vector<std::string>{PELLAM_VERSION} : std::vector<std::string>{});
         EXPECT_EQ(window->dataBuffer()[0], c.firstByte);
@@ -170,11 +170,11 @@ TEST_F(MainWindowTest, CommandLineOpensAboutOnceOrLoadsTheLastFile) {
         // Only the first activation opens it.
         window->AboutForm->show();
         window->AboutForm->activateWindow();
-        QTest::qWait(5);
+        settle();
         window->AboutForm->hide();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QTest::qWait(20);
+        settle();
         EXPECT_EQ(watcher.aboutVersions.size(), c.about ? 1u : 0u);
         stop();
     }

@@ -197,7 +197,7 @@ TEST_F(ModifyFormTest, EnterInAFieldStartsNoExchange) {
             field(name)->setFocus();
             takeTrace();
             QTest::keyClick(field(name), key);
-            QTest::qWait(50);  // a button pressed by Enter clicks a moment later
+            settle();  // a button Enter pressed would have clicked by now
             EXPECT_EQ(takeTrace(), "");
             EXPECT_EQ(window->dataBuffer()[0x20], 0x11);
             EXPECT_EQ(text("WriteEdit"), "5A");

@@ -224,7 +224,7 @@ TEST_F(ProductionViewTest, EscStopsARunningRoundAndEveryUnitIsReportedWhole) {
                     tile->state() == UnitTile::State::Failed)
             << tile->stateWord().toStdString();
         interrupted += tile->reason() ==
-                       QString::fromStdString(MessageTexts(true).text(TextId::ResultInterrupted));
+                       QString::fromStdString(MessageTexts(true).Text(TextId::ResultInterrupted));
     }
     EXPECT_GE(interrupted, 1);
     EXPECT_EQ(view->passed() + view->failed(), 3);
@@ -295,7 +295,7 @@ TEST_F(ProductionViewTest, AJobWhoseImageChangedIsRefusedWithItsMessage) {
     ASSERT_EQ(watcher.messages.size(), 1u);
     const std::string own = Crc32Text(BufferCrc32(Pattern(kImageSize).data(), kImageSize));
     EXPECT_EQ(watcher.messages[0],
-              MessageTexts(true).text(TextId::ImageChanged, {path("fw.bin"), own, "01234567"}));
+              MessageTexts(true).Text(TextId::ImageChanged, {path("fw.bin"), own, "01234567"}));
     EXPECT_TRUE(window->ChipType->isEnabled());
 }
 
@@ -352,9 +352,9 @@ TEST_P(TwentyUnitTest, ARoundOfTwentyUnitsFitsTheWindowInEitherLanguage) {
                 (i == 19 ? "never_ready = 1\n" : "");
     }
     writeFile(path("bench.ini"), text);
-    std::string error;
-    auto line = sim::SimulatedBench::Load(path("bench.ini"), error);
-    ASSERT_TRUE(line) << error;
+    auto loaded = sim::SimulatedBench::Load(path("bench.ini"));
+    ASSERT_TRUE(loaded) << loaded.error().reason;
+    std::unique_ptr<sim::SimulatedBench> line = std::move(loaded).value();
     ASSERT_TRUE(PellamApplication::UseLanguage(GetParam()));
     MainFormSetup setup;
     setup.settingsPath = settingsPath();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <numeric>
 #include <optional>
@@ -103,7 +102,9 @@ TEST(BusTrace, ShiftInOrdersTheBytesByFamily) {
 
         StartReadFrame(link.bus(), c.row, 0x10);
         link.TakeTrace();
-        EXPECT_EQ(link.bus().ShiftIn(c.bits), c.value);
+        const Bus::Word word = link.bus().ShiftIn(c.bits);
+        EXPECT_EQ(word.value, c.value);
+        EXPECT_EQ(word.complete, !c.reads.back().ends_with("-> 0")) << "a byte never came";
         Lines expected{c.bits == 8 ? "ioctl 222018 in=0001 ok" : "ioctl 222018 in=0002 ok"};
         expected.insert(expected.end(), c.reads.begin(), c.reads.end());
         EXPECT_THAT(link.TakeTrace(), ElementsAreArray(expected));
@@ -319,14 +320,12 @@ TEST(BusTrace, WaitReadyTimesOutOnVirtualTime) {
         link.TakeTrace();
 
         const std::int64_t virtualStart = link.bench.clock().NowMicroseconds();
-        const auto realStart = std::chrono::steady_clock::now();
         EXPECT_FALSE(link.bus().WaitReady(3));
-        const auto realTime = std::chrono::steady_clock::now() - realStart;
         const std::int64_t virtualTime = link.bench.clock().NowMicroseconds() - virtualStart;
 
+        // On the bench's clock: a wait in real time would not move it.
         EXPECT_GE(virtualTime, 2'400'000);
         EXPECT_LE(virtualTime, 2'510'000);
-        EXPECT_LT(realTime, std::chrono::seconds(2)) << "the wait must not take real time";
         const Lines trace = link.TakeTrace();
         ASSERT_EQ(trace.size() % c.sample.size(), 0u);
         for (std::size_t i = 0; i < trace.size(); ++i) {

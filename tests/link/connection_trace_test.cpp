@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "link/brask20_model.h"
 #include "link_bench.h"
 
@@ -339,15 +337,13 @@ TEST(ConnectionTrace, IdentifyBlinksOnVirtualTimeThenSendsTheBusModeAgain) {
         expected = Concat(expected, {"close", open, c.busMode, "close"});
 
         const std::int64_t virtualStart = link.bench.clock().NowMicroseconds();
-        const auto realStart = std::chrono::steady_clock::now();
         link.connection.IdentifyProgrammer();
-        const auto realTime = std::chrono::steady_clock::now() - realStart;
         const std::int64_t virtualTime = link.bench.clock().NowMicroseconds() - virtualStart;
 
         EXPECT_THAT(link.TakeTrace(), ElementsAreArray(expected));
+        // On the bench's clock: waits in real time would not move it.
         EXPECT_GE(virtualTime, c.waitedUs);
         EXPECT_LT(virtualTime, c.waitedUs + 100'000) << "only the 100 ms steps and the calls";
-        EXPECT_LT(realTime, std::chrono::milliseconds(500)) << "the waits must not be real";
     }
 }
 

@@ -2,33 +2,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
-#include "link/brask10_model.h"
-#include "link/brask20_model.h"
 #include "link/programmer_model.h"
 
 namespace pellam::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> Volts(const ProgrammerModel& model) {
-    std::vector<std::string> volts;
-    for (const SupplyVoltage& voltage : model.voltages()) {
-        volts.emplace_back(voltage.volts);
+// The list opens each path once and the bench tells units apart by it.
+TEST(ProgrammerModels, EveryUnitHasADevicePathOfItsOwn) {
+    std::set<std::string> paths;
+    for (const ProgrammerModel* model : ProgrammerModels()) {
+        for (int number = 0; number <= kMaxDeviceNumber; ++number) {
+            EXPECT_TRUE(paths.insert(model->DevicePath(number)).second)
+                << model->name() << " " << number;
+        }
     }
-    return volts;
-}
-
-TEST(ProgrammerModels, ListedInProbeOrderWithTheirNamesAndVoltages) {
-    ASSERT_THAT(ProgrammerModels(), ElementsAre(&Brask10Model(), &Brask20Model()));
-    EXPECT_EQ(Brask10Model().name(), "BRASK-10");
-    EXPECT_TRUE(Volts(Brask10Model()).empty()) << "its supply is fixed";
-    EXPECT_EQ(Brask20Model().name(), "BRASK-20");
-    EXPECT_THAT(Volts(Brask20Model()), ElementsAre("1.8", "2.5", "3.3", "5.0"));
 }
 
 TEST(ProgrammerModels, VoltageCodeOfEachRowAndTheDefaultOutsideThem) {

@@ -54,7 +54,7 @@ Bytes ReadThroughBus(Bus& bus, int row) {
         for (int word = 0; word < chip.size / 2; ++word) {
             bus.SelectChip();
             bus.ShiftOut(ReadCommand(row, word), 16);
-            const Bus::Word received = bus.ShiftInWord();
+            const Bus::Word received = bus.ShiftIn(16);
             bus.DeselectChip();
             if (!received.complete) {
                 image.resize(static_cast<std::size_t>(2 * word));

@@ -92,10 +92,9 @@ protected:
                     "\n" + (i == failing ? "never_ready = 1\n" : "");
         }
         folder.WriteFile("bench.ini", text);
-        std::string error;
-        auto bench = sim::SimulatedBench::Load(folder.Path("bench.ini"), error);
-        EXPECT_TRUE(bench) << error;
-        return bench;
+        auto bench = sim::SimulatedBench::Load(folder.Path("bench.ini"));
+        EXPECT_TRUE(bench) << bench.error().reason;
+        return bench ? std::move(bench).value() : nullptr;
     }
 
     RoundSettings Settings(SerialOnFailure onFailure) {

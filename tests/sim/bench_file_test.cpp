@@ -39,6 +39,18 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(file), {});
     }
 
+    // The bench the file describes; the test fails, saying why, when it does not load.
+    static std::unique_ptr<SimulatedBench> Loaded(const std::string& path) {
+        Result<std::unique_ptr<SimulatedBench>> bench = SimulatedBench::Load(path);
+        EXPECT_TRUE(bench) << bench.error().reason;
+        return bench ? std::move(bench).value() : nullptr;
+    }
+    // Why the file does not load; empty when it loads.
+    static std::string Refusal(const std::string& path) {
+        const Result<std::unique_ptr<SimulatedBench>> bench = SimulatedBench::Load(path);
+        return bench ? std::string() : bench.error().reason;
+    }
+
     fs::path folder_;
 };
 
@@ -61,8 +73,7 @@ TEST(DefaultBench, HoldsOneUnitOfEachModel) {
 }
 
 TEST_F(BenchFileTest, ReadsEveryKey) {
-    std::string error;
-    auto bench = SimulatedBench::Load(WriteBench(R"(# a bench
+    auto bench = Loaded(WriteBench(R"(# a bench
 [timing]
 transfer_latency_us = 50
 byte_time_us = 2
@@ -91,9 +102,8 @@ id = 0xBEEF
 
 [unit BRASK-20 2]
 name = <D7 B2 dd 2D 41>
-)"),
-                                      error);
-    ASSERT_NE(bench, nullptr) << error;
+)"));
+    ASSERT_NE(bench, nullptr);
     const BenchTiming& timing = bench->timing();
     EXPECT_EQ(timing.transferLatencyUs, 50);
     EXPECT_EQ(timing.byteTimeUs, 2);
@@ -179,14 +189,12 @@ TEST_F(BenchFileTest, BadFilesAreRefusedWithTheLine) {
          "line 6: BRASK-20 0: image ./none/../a.bin is already named on line 3"},
     };
     for (const Case& c : cases) {
-        std::string error;
         const std::string path = WriteBench(c.text);
-        EXPECT_EQ(SimulatedBench::Load(path, error), nullptr) << c.text;
-        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        const std::string error = Refusal(path);
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.text << "\n" << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
-    std::string error;
-    EXPECT_EQ(SimulatedBench::Load((folder_ / "none.ini").string(), error), nullptr);
+    const std::string error = Refusal((folder_ / "none.ini").string());
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
@@ -197,9 +205,8 @@ TEST_F(BenchFileTest, EveryExampleLoads) {
             continue;
         }
         ++examples;
-        std::string error;
-        const auto bench = SimulatedBench::Load(entry.path().string(), error);
-        EXPECT_NE(bench, nullptr) << error;
+        const auto bench = Loaded(entry.path().string());
+        EXPECT_NE(bench, nullptr);
     }
     EXPECT_GE(examples, 2) << "one example per chip family";
 }
@@ -208,10 +215,9 @@ TEST_F(BenchFileTest, ImageKeepsTheChipBetweenRuns) {
     const std::string benchPath =
         WriteBench("[unit BRASK-10 0]\nchip = 25C020\nimage = chip0.bin\n");
     const fs::path image = folder_ / "chip0.bin";
-    std::string error;
     {
-        auto bench = SimulatedBench::Load(benchPath, error);
-        ASSERT_NE(bench, nullptr) << error;
+        auto bench = Loaded(benchPath);
+        ASSERT_NE(bench, nullptr);
         EXPECT_EQ(bench->Unit(UnitModel::Brask10, 0)->ChipMemory(), Bytes(256, 0xFF));
         RawLink link(*bench, UnitModel::Brask10);
         link.PowerUp(BusKind::Spi);
@@ -230,8 +236,8 @@ TEST_F(BenchFileTest, ImageKeepsTheChipBetweenRuns) {
         EXPECT_EQ(saved[0x11], 0xA5);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 2) << "a temporary is left";
     }
-    auto again = SimulatedBench::Load(benchPath, error);
-    ASSERT_NE(again, nullptr) << error;
+    auto again = Loaded(benchPath);
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Unit(UnitModel::Brask10, 0)->ChipMemory(), ReadFile(image));
 }
 
@@ -239,8 +245,7 @@ TEST_F(BenchFileTest, ImageOfTheWrongSizeIsRefusedAndKept) {
     const std::string benchPath =
         WriteBench("[unit BRASK-20 0]\n\nimage = short.bin\nchip = AK6440\n");
     std::ofstream(folder_ / "short.bin", std::ios::binary) << std::string(100, 'x');
-    std::string error;
-    EXPECT_EQ(SimulatedBench::Load(benchPath, error), nullptr);
+    const std::string error = Refusal(benchPath);
     EXPECT_NE(error.find("line 3: "), std::string::npos) << error;
     EXPECT_NE(error.find("512 bytes"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(folder_ / "short.bin"), 100u);
@@ -256,8 +261,7 @@ TEST_F(BenchFileTest, ImageThatIsNotARegularFileIsRefused) {
         } else {
             fs::create_directory(folder_ / "other");
         }
-        std::string error;
-        EXPECT_EQ(SimulatedBench::Load(benchPath, error), nullptr);
+        const std::string error = Refusal(benchPath);
         EXPECT_NE(error.find("line 3: "), std::string::npos) << error;
         EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     }
@@ -266,9 +270,8 @@ TEST_F(BenchFileTest, ImageThatIsNotARegularFileIsRefused) {
 TEST_F(BenchFileTest, FailedSaveKeepsTheChangeForTheNextClose) {
     const std::string benchPath =
         WriteBench("[unit BRASK-10 0]\nchip = 25C010\nimage = later/chip.bin\n");
-    std::string error;
-    auto bench = SimulatedBench::Load(benchPath, error);
-    ASSERT_NE(bench, nullptr) << error;
+    auto bench = Loaded(benchPath);
+    ASSERT_NE(bench, nullptr);
     bench->Unit(UnitModel::Brask10, 0)->SetChipMemory(Bytes(128, 0x42));
     RawLink(*bench, UnitModel::Brask10).Close();  // folder missing: the save fails
     EXPECT_FALSE(fs::exists(folder_ / "later" / "chip.bin"));
@@ -285,9 +288,8 @@ TEST_F(BenchFileTest, TwoProgramsSavingOneImageNeverExposeAHalfWrittenFile) {
     std::atomic<int> writersLeft = 2;
     std::atomic<int> failedSaves = 0;
     auto saveRepeatedly = [&](std::uint8_t fill) {
-        std::string error;
-        auto bench = SimulatedBench::Load(benchPath, error);
-        ASSERT_NE(bench, nullptr) << error;
+        auto bench = Loaded(benchPath);
+        ASSERT_NE(bench, nullptr);
         bench->SetSaveFailureHandler([&](const std::string&) { ++failedSaves; });
         for (int save = 0; save < 40; ++save) {
             bench->Unit(UnitModel::Brask20, 0)->SetChipMemory(Bytes(kSize, fill));

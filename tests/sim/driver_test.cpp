@@ -126,8 +126,8 @@ TEST(BenchDriver, Brask10RequestsSetLinesModeAndSupply) {
     link.Send(IOCTL_SET_LINES, 0xFECA);
     link.Send(IOCTL_SET_MODE, 0x0208);
     UnitState state = unit->state();
-    EXPECT_EQ(state.lines, 0xFECA);
-    EXPECT_EQ(state.mode, 0x0208);
+    EXPECT_EQ(state.registers.lines, 0xFECA);
+    EXPECT_EQ(state.registers.mode, 0x0208);
     EXPECT_TRUE(state.supplyOn);
     EXPECT_FALSE(state.chipSelectAsserted);
     EXPECT_EQ(state.bus, BusKind::Spi);
@@ -167,8 +167,8 @@ TEST(BenchDriver, Brask20PowerUpAndReleaseSequencesSwitchTheSupply) {
     EXPECT_TRUE(state.supplyOn);
     EXPECT_TRUE(state.chipSelectAsserted) << "line image 0x03 leaves bit 3 clear";
     EXPECT_EQ(state.bus, BusKind::Spi);
-    EXPECT_EQ(state.voltage, 3);
-    EXPECT_EQ(state.enable, 1);
+    EXPECT_EQ(state.registers.voltage, 3);
+    EXPECT_EQ(state.registers.enable, 1);
 
     link.Send(IOCTL_SET_LINES_20, 0x0B);
     EXPECT_FALSE(unit->state().chipSelectAsserted);
@@ -184,7 +184,7 @@ TEST(BenchDriver, Brask20PowerUpAndReleaseSequencesSwitchTheSupply) {
     link.Send(IOCTL_SET_VOLTAGE, 0);
     state = unit->state();
     EXPECT_FALSE(state.supplyOn);
-    EXPECT_EQ(state.mode, 8);
+    EXPECT_EQ(state.registers.mode, 8);
 
     link.Send(IOCTL_SET_VOLTAGE, 1);
     EXPECT_FALSE(unit->state().supplyOn) << "voltage without mode bit 0";
@@ -214,7 +214,7 @@ TEST(BenchDriver, FailOpenAndFailingRequests) {
     EXPECT_FALSE(link.Send(IOCTL_SET_VOLTAGE, 3));
     EXPECT_EQ(link.Query(IOCTL_GET_LINES), -1);
     EXPECT_TRUE(link.Send(IOCTL_SET_MODE_20, 9));
-    EXPECT_EQ(unit->state().voltage, 0) << "a failed request changes nothing";
+    EXPECT_EQ(unit->state().registers.voltage, 0) << "a failed request changes nothing";
 }
 
 TEST(BenchDriver, ShortAndStoppedReads) {
