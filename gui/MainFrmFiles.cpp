@@ -126,12 +126,15 @@ void FitPlaces(QFileDialog& dialog) {
 void TMainForm::buildFileDialogs() {
     const QStringList openFilters = OpenFilters();
     FOpenDlg = MakeFileDialog(this, "FOpenDlg", openFilters);
+    // Our own titles: the system's dialog would otherwise take the program's name.
+    FOpenDlg->setWindowTitle(tr("開く"));
     FOpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
     // Any typed name is taken, so a missing file gets the program's own message.
     FOpenDlg->setFileMode(QFileDialog::AnyFile);
     FOpenDlg->selectNameFilter(openFilters[static_cast<qsizetype>(ImageFormats().size())]);
 
     FSaveDlg = MakeFileDialog(this, "FSaveDlg", SaveFilters());
+    FSaveDlg->setWindowTitle(tr("名前を付けて保存"));
     FSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     FSaveDlg->setFileMode(QFileDialog::AnyFile);
     // The chosen type gives a name typed without extension its extension: the name then tells

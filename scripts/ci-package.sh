@@ -22,7 +22,8 @@ rm -f "$build"/pellam_*.deb
 debs=("$build"/pellam_*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "expected one package, found: ${debs[*]}"
 deb=$(realpath "${debs[0]}")
-DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall "$deb"
+# The Windows lane may be installing at the same moment: wait for apt's lock.
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --reinstall "$deb"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -12,7 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
+# CI installs the package it tests meanwhile: wait for apt's lock.
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
     g++-mingw-w64-x86-64 libcli11-dev nlohmann-json3-dev qt6-translations-l10n librsvg2-bin icoutils \
     nsis zip googletest osslsigncode openssl >/dev/null
 qt=$(bash scripts/windows-qt.sh | tail -n1)

@@ -617,6 +617,14 @@ Serial numbers: %6</translation>
         <translation>Open Job</translation>
     </message>
     <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
         <source>ジョブ (*.pjob)</source>
         <translation>Jobs (*.pjob)</translation>
     </message>
