@@ -44,14 +44,14 @@ constexpr auto kChipTypes = std::to_array<SimChipType>({
 });
 // clang-format on
 
+}  // namespace
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         return std::toupper(static_cast<unsigned char>(x)) ==
                std::toupper(static_cast<unsigned char>(y));
     });
 }
-
-}  // namespace
 
 BusKind BusOf(ChipProtocol protocol) {
     switch (protocol) {

@@ -32,6 +32,9 @@ struct SimChipType {
 
 BusKind BusOf(ChipProtocol protocol);
 
+// Names in a bench file, chip types and models alike, in either letter case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Every chip type a socket can hold.
 std::span<const SimChipType> SimChipTypes();
 

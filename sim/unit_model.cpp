@@ -1,8 +1,6 @@
 #include "unit_model.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace pellam::sim {
 namespace {
@@ -24,10 +22,7 @@ const SimulatedModel& ModelOf(UnitModel model) {
 
 std::optional<UnitModel> UnitModelNamed(std::string_view name) {
     for (const UnitModel model : kUnitModels) {
-        const std::string_view known = ModelOf(model).name();
-        if (std::ranges::equal(name, known, [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == b;
-            })) {
+        if (EqualsIgnoringCase(name, ModelOf(model).name())) {
             return model;
         }
     }
