@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "production/JobRound.h"
+#include "production/job_round.h"
 #include "production/ProductionView.h"
 #include "sim/simulated_bench.h"
 
@@ -21,12 +21,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", bench.error().reason.c_str());
         return 1;
     }
-    pellam::Result<pellam::OpenedJob> job = pellam::OpenJob(argv[2], pellam::MessageTexts(false));
+    auto job = pellam::OpenJob(argv[2], pellam::MessageTexts(false));
     if (!job) {
         std::fprintf(stderr, "%s\n", job.error().reason.c_str());
         return 1;
     }
-    pellam::ProductionView view(std::move(job).value(), **bench, (*bench)->clock());
+    pellam::ImageSaveFailures saveFailures;
+    pellam::ProductionView view(std::move(job).value(), **bench, (*bench)->clock(), saveFailures);
     view.show();
     QEventLoop roundDone;
     QObject::connect(&view, &pellam::ProductionView::roundFinished, &roundDone, &QEventLoop::quit);

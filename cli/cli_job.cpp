@@ -1,7 +1,6 @@
 #include "cli_job.h"
 
 #include "console_interface.h"
-#include "data/file_names.h"
 
 namespace pellam {
 
@@ -16,11 +15,6 @@ Job::Job(const CliOptions& options, const MessageTexts& texts, int chipRow, int 
     round.changedOnly = options.changedOnly;
     round.serialFile = options.serialFile;
     round.logFile = options.logFile;
-    if (!options.jobFile.empty()) {
-        round.jobName = Utf8Name(Utf8Path(options.jobFile).filename());
-        round.serialOnFailure =
-            options.reuseSerials ? SerialOnFailure::Reuse : SerialOnFailure::Discard;
-    }
 }
 
 void PrintError(const std::string& text) {

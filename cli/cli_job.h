@@ -16,6 +16,9 @@ namespace pellam {
 // Set up before the units start, then read-only: each unit's thread gets it as const.
 struct Job {
     Job(const CliOptions& options, const MessageTexts& texts, int chipRow, int voltageRow);
+    // A production job's round, as the job file gave it.
+    Job(const CliOptions& options, RoundSettings jobRound)
+        : options(options), round(std::move(jobRound)) {}
 
     const CliOptions& options;
     RoundSettings round;

@@ -85,10 +85,7 @@ struct CliOptions {
     std::string serialFormat = "le32";
     std::string serialStep = "1";  // decimal
     std::string serialFile;        // keeps the next serial number between runs
-    // run: the job file, and what it asks for beyond program's options
-    std::string jobFile;
-    std::optional<std::uint32_t> imageCrc;  // the image file's CRC-32 when the job was saved
-    bool reuseSerials = false;              // a failed unit's number goes to the next unit
+    std::string jobFile;  // run
     bool json = false;  // one JSON document on standard output instead of the text lines
 };
 

@@ -20,6 +20,7 @@
 #include "json_report.h"
 #include "link/programmer_model.h"
 #include "production/exit_codes.h"
+#include "production/job_round.h"
 #include "production/production_job.h"
 #include "production/production_log.h"
 #include "production/round_checks.h"
@@ -67,7 +68,7 @@ int ListChips() {
 
 int Convert(const CliOptions& options, int chipRow, const MessageTexts& texts) {
     auto image = std::make_unique<DataBuffer>();
-    if (const Result<void> loaded = LoadImage(options.file, options.format, chipRow, texts,
+    if (const Result<std::uint32_t> loaded = LoadImage(options.file, options.format, chipRow, texts,
                                               ReadAsAdvice::FormatOption, *image);
         !loaded) {
         PrintError(loaded.error().reason);
@@ -124,34 +125,62 @@ std::vector<RoundUnit> GangUnits(const Job& job, const ProductionRound& round,
     return gang;
 }
 
-int RunDeviceCommand(HostDriver& host, Job& job) {
-    const CliOptions& options = job.options;
-    if (TakesImage(job.round.command)) {
-        if (const Result<void> loaded =
-                LoadImage(options.file, options.format, job.round.chipRow, job.texts(),
-                          ReadAsAdvice::FormatOption, job.round.image);
-            !loaded) {
-            PrintError(loaded.error().reason);
-            return kExitFileError;
+// The units -p names: "all", one unit, or a list "U0, U1". A unit of a list that is not attached
+// is said and ends the run in kExitNoProgrammer (`missing`), while the others run.
+Result<std::vector<int>, CodedError> ChosenUnits(const std::string& programmer,
+                                                 const DeviceList& programmers,
+                                                 ExitCode& missing) {
+    std::vector<std::string> entries = ProgrammerEntries(programmer);
+    if (entries.size() < 2) {
+        return ChooseUnits(programmer, programmers, CliTexts());
+    }
+    std::vector<int> units;
+    for (const std::string& entry : entries) {
+        const auto chosen = ChooseUnits(entry, programmers, CliTexts());
+        if (!chosen && chosen.error().code != kExitNoProgrammer) {
+            return chosen;
+        }
+        if (!chosen) {
+            PrintError(chosen.error().reason);
+            missing = kExitNoProgrammer;
+            continue;
+        }
+        for (int index : *chosen) {
+            if (std::find(units.begin(), units.end(), index) == units.end()) {
+                units.push_back(index);
+            }
         }
     }
+    if (units.empty()) {
+        return Failure{CodedError{kExitNoProgrammer, {}}};  // each said already
+    }
+    return units;
+}
 
+int RunDeviceCommand(HostDriver& host, Job& job) {
+    const CliOptions& options = job.options;
     DeviceList programmers;
     programmers.Enumerate(host.driver());
     if (programmers.count() == 0) {
         PrintError(job.texts().MessageText(kProgrammerNotFound));
         return kExitNoProgrammer;
     }
-    const auto chosen = ChooseUnits(options.programmer, programmers, CliTexts());
+    ExitCode missing = kExitSuccess;
+    const auto chosen = ChosenUnits(options.programmer, programmers, missing);
     if (!chosen) {
-        PrintError(chosen.error().reason);
+        if (!chosen.error().reason.empty()) {
+            PrintError(chosen.error().reason);
+        }
         return chosen.error().code;
     }
     const std::vector<int>& units = *chosen;
     if (gInterrupted) {
         return kExitInterrupted;  // no serial number taken, no log line, no chip touched
     }
-    ImageSaveFailures saveFailures(host);
+    ImageSaveFailures saveFailures;
+    host.OnImageSaveFailure([&saveFailures](const std::string& error) { saveFailures.Add(error); });
+    const std::shared_ptr<void> unhook(nullptr,
+                                       [&host](void*) { host.OnImageSaveFailure(nullptr); });
     CliRoundHost roundHost(host, job, saveFailures);
     ProductionRound round(roundHost, job.round);
     if (const auto prepared = round.Prepare(static_cast<int>(units.size()), gInterrupted,
@@ -164,7 +193,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
         }
         return prepared.error().code;
     }
-    if (options.programmer != "all") {
+    if (options.programmer != "all" && ProgrammerEntries(options.programmer).size() < 2) {
         const RoundUnit unit{units.front(),
                              UnitLabels(programmers)[static_cast<std::size_t>(units.front())],
                              "",
@@ -184,7 +213,7 @@ int RunDeviceCommand(HostDriver& host, Job& job) {
     std::vector<UnitReport> reports = round.Run(programmers, gang, gInterrupted);
     const bool interrupted = gInterrupted;  // one answer for every unit's file
     std::vector<UnitSummary> rows;
-    ExitCode worst = kExitSuccess;
+    ExitCode worst = missing;
     for (std::size_t i = 0; i < gang.size(); ++i) {
         FinishUnit(job, round, programmers, gang[i], interrupted, reports[i]);
         rows.push_back({gang[i].name, ResultText(CliTexts(), reports[i]), gang[i].serial,
@@ -248,17 +277,6 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         PrintError(usable.error().reason);
         return kExitFileError;
     }
-    if (options.command == CliCommand::Run) {
-        const Result<std::optional<std::uint32_t>, CodedError> found =
-            ImageFileCrc(options.file, options.imageCrc, texts);
-        if (!found) {
-            PrintError(found.error().reason);
-            return found.error().code;
-        }
-        if (!options.imageCrc && *found && !options.quiet) {  // said, so it can go into the job
-            PrintError(texts.Text(TextId::ImageCrcFound, {options.file, Crc32Text(**found)}));
-        }
-    }
     HostDriver host;
     if (const Result<void> opened = host.Open(options.benchFile, options.traceFile); !opened) {
         PrintError(HostOpenFailure(options, opened.error().reason));
@@ -268,41 +286,60 @@ int RunCommandOf(const CliOptions& options, const MessageTexts& texts) {
         return ListProgrammers(host, texts);
     }
     round.image.fill(kErasedByte);
+    if (TakesImage(round.command)) {
+        if (const Result<std::uint32_t> loaded =
+                LoadImage(options.file, options.format, round.chipRow, texts,
+                          ReadAsAdvice::FormatOption, round.image);
+            !loaded) {
+            PrintError(loaded.error().reason);
+            return kExitFileError;
+        }
+    }
     return RunDeviceCommand(host, *job);
 }
 
-}  // namespace
-
-// The job's settings as program's options; the program's own (--sim, --trace, --lang, --quiet,
-// --stats) stay as given, and --log counts where the job names no log.
-Result<CliOptions, CodedError> JobOptions(const CliOptions& given, const MessageTexts& texts) {
-    const Result<ProductionJob, CodedError> read = ReadJobFile(given.jobFile, texts);
-    if (!read) {
-        return Failure{read.error()};
+// A production job's round, read as the window reads it; the program's own options (--sim,
+// --trace, --lang, --quiet, --stats, --json) stay as given, and --log counts where the job names
+// no log.
+int RunJob(const CliOptions& given, const MessageTexts& texts) {
+    Result<OpenedJob, CodedError> opened = OpenJob(given.jobFile, texts);
+    if (!opened) {
+        jsonReport().SetCommand(CommandName(given.command), "", given.jobFile);
+        PrintError(opened.error().reason);
+        return opened.error().code;
     }
-    const ProductionJob& job = *read;
+    OpenedJob jobRound = std::move(opened).value();
+    const ProductionJob& job = jobRound.job;
+    RoundSettings& round = jobRound.settings;
+    jsonReport().SetCommand(CommandName(given.command), std::string(ChipAt(round.chipRow).name),
+                            given.jobFile);
     CliOptions options = given;
-    options.chip = job.chip;
     options.programmer = job.programmer;
-    options.voltage = job.voltage;
     options.file = job.image;
-    options.imageCrc = job.imageCrc;
-    options.changedOnly = job.changedOnly;
-    options.start = job.start;
-    options.length = job.length;
-    options.format = job.format;
     options.maxDifferences = job.maxDifferences;
-    options.serialStart = job.serial;
-    options.serialAt = job.serialAt;
-    options.serialFormat = job.serialFormat;
-    options.serialStep = job.serialStep;
     options.serialFile = job.serialFile;
-    options.reuseSerials = job.serialOnFailure == SerialOnFailure::Reuse;
     if (!job.log.empty()) {
         options.logFile = job.log;
     }
-    return options;
+    round.logFile = options.logFile;
+    if (const Result<void> usable = OutputFilesUsable(options); !usable) {
+        PrintError(usable.error().reason);
+        return kExitFileError;
+    }
+    if (!job.imageCrc && !options.quiet) {  // said, so it can go into the job
+        PrintError(texts.Text(TextId::ImageCrcFound, {job.image, Crc32Text(jobRound.imageCrc)}));
+    }
+    HostDriver host;
+    if (const Result<void> hostOpened = host.Open(options.benchFile, options.traceFile);
+        !hostOpened) {
+        PrintError(HostOpenFailure(options, hostOpened.error().reason));
+        return kExitFileError;
+    }
+    Job run(options, std::move(round));
+    return RunDeviceCommand(host, run);
 }
+
+}  // namespace
 
 // Ctrl-C ends the run and says so once, whatever the command had reached; with --json the
 // document follows, the message of a command that ended before any unit in it.
@@ -327,17 +364,10 @@ int RunCli(const CliOptions& given) {
     if (given.json) {
         consolePrinter().keepStandardOutput();
     }
-    CliOptions options = given;
     if (given.command == CliCommand::Run) {
-        Result<CliOptions, CodedError> fromJob = JobOptions(given, texts);
-        if (!fromJob) {
-            PrintError(fromJob.error().reason);
-            jsonReport().SetCommand(CommandName(given.command), "", given.jobFile);
-            return Finished(given, texts, fromJob.error().code);
-        }
-        options = std::move(fromJob).value();
+        return Finished(given, texts, RunJob(given, texts));
     }
-    return Finished(options, texts, RunCommandOf(options, texts));
+    return Finished(given, texts, RunCommandOf(given, texts));
 }
 
 }  // namespace pellam

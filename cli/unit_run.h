@@ -4,7 +4,7 @@
 
 #include "cli_job.h"
 #include "host_driver.h"
-#include "image_save_failures.h"
+#include "production/image_save_failures.h"
 #include "link/device_list.h"
 #include "production/production_round.h"
 

@@ -15,6 +15,7 @@
 #include "data/data_buffer.h"
 #include "link/clock.h"
 #include "link/driver.h"
+#include "production/image_save_failures.h"
 #include "production/production_job.h"
 #include "ui/ports.h"
 
@@ -93,7 +94,7 @@ public:
     // Status bar panel 2 while the grid is locked against editing.
     static QString EditLockText();
     // A chip change the simulated bench could not save is lost: the reason is shown once the
-    // running command is over.
+    // running command is over; on a production round's unit it fails that unit.
     void reportImageSaveFailure(const std::string& error);
     // The production view over the job file at `path`, in place of the normal view; a job that
     // cannot be opened is told in a message. closeJob returns to the normal view as it was.
@@ -186,6 +187,8 @@ private:
     // Changes to the image not saved are saved or dropped as the user answers; false: keep the
     // window open.
     bool imageChangesSettled();
+    bool roundStopConfirmed();  // asked when the window is closed during a round
+    bool imageReplaceConfirmed(const QString& image);
 
     void RefreshProgrammerList();
     void showVoltageInUse();
@@ -225,9 +228,11 @@ private:
     bool destroyed_ = false;   // FormDestroy has run
     bool destroying_ = false;  // in the destructor: nobody sees a box any more
     ProductionView* jobView_ = nullptr;
+    ImageSaveFailures roundImageSaveFailures_;  // a round's units', taken by each unit
     QWidget* normalView_ = nullptr;             // kept while the production view takes its place
     QList<QPair<QObject*, bool>> lockedByJob_;  // each with whether it was enabled
     bool toolBarShown_ = true;
+    bool closeAfterRound_ = false;  // a close waits for the round it stopped
     ProductionJob lastJob_;  // the production settings a saved job starts from
     QString jobFolder_;      // where a job was last opened or saved
 };

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QThread>
 
 #include "AreaFrm.h"
 #include "GuiFrontEnd.h"
@@ -40,6 +41,10 @@ int TMainForm::activeSize() const {
 }
 
 void TMainForm::reportImageSaveFailure(const std::string& error) {
+    if (QThread::currentThread() != thread()) {  // a production round's unit
+        roundImageSaveFailures_.Add(error);
+        return;
+    }
     const std::string text = session_->texts.MessageText(kFileWriteError) + "\n" + error;
     QMetaObject::invokeMethod(
         this, [this, text] { frontEnd_->ShowMessage(text); }, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 // view's place and locks whatever would change the job, and saving the window's chip, image and
 // voltage as a job.
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QToolBar>
 
 #include "FileDialogs.h"
@@ -14,7 +15,7 @@
 #include "data/file_names.h"
 #include "grid/HexGrid.h"
 #include "link/programmer_model.h"
-#include "production/JobRound.h"
+#include "production/job_round.h"
 #include "production/JobSettingsDialog.h"
 #include "production/ProductionView.h"
 
@@ -38,7 +39,7 @@ void TMainForm::openJob(const std::string& path) {
     if (jobView_ || commandRunning()) {
         return;
     }
-    Result<OpenedJob> opened = OpenJob(path, session_->texts);
+    Result<OpenedJob, CodedError> opened = OpenJob(path, session_->texts);
     if (!opened) {
         frontEnd_->ShowMessage(opened.error().reason);
         return;
@@ -69,8 +70,14 @@ void TMainForm::openJob(const std::string& path) {
     normalView_ = takeCentralWidget();
     normalView_->hide();
     normalView_->setParent(this);  // still the window's, and no window of its own
-    jobView_ = new ProductionView(std::move(opened).value(), driver_, clock_, this);
+    jobView_ = new ProductionView(std::move(opened).value(), driver_, clock_,
+                                  roundImageSaveFailures_, this);
     connect(jobView_, &ProductionView::closeRequested, this, &TMainForm::closeJob);
+    connect(jobView_, &ProductionView::roundFinished, this, [this] {
+        if (closeAfterRound_) {
+            close();
+        }
+    });
     setCentralWidget(jobView_);
     jobView_->show();  // now, not once the layout gets to it, so that it takes the focus
     jobView_->setFocus();
@@ -117,11 +124,20 @@ void TMainForm::mnSaveJobClick() {
     const std::string path = name.toStdString();
     std::filesystem::path image = Utf8Path(path);
     image.replace_extension(".hex");
+    if (std::error_code error; std::filesystem::exists(image, error) &&
+                               !imageReplaceConfirmed(QString::fromStdString(Utf8Name(image)))) {
+        return;
+    }
     ProductionJob job = lastJob_;
     if (job.image.empty()) {
         job.programmer = "all";  // no job opened yet: every attached unit
     }
     settings.apply(job, Utf8Name(Utf8Path(path).parent_path()));
+    if (job.serial && job.serialFile.empty()) {  // numbers kept nowhere would start again
+        std::filesystem::path serialFile = Utf8Path(path);
+        serialFile.replace_extension(".serial.txt");
+        job.serialFile = Utf8Name(serialFile);
+    }
     const std::string_view chip = ChipAt(ChipRow()).name;
     job.chip = std::string(chip.substr(0, chip.find('(')));  // as the command line names it
     job.voltage.reset();
@@ -141,6 +157,16 @@ void TMainForm::mnSaveJobClick() {
         frontEnd_->ShowMessage(session_->texts.MessageText(kFileWriteError) + " " + path + "\n" +
                                saved.error().reason);
     }
+}
+
+// The job's image beside it replaces a file of that name only when the user says so, as the save
+// dialog asks for the job file itself.
+bool TMainForm::imageReplaceConfirmed(const QString& image) {
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Pellam USB"),
+                         tr("%1 は既に存在します。\n置き換えますか？").arg(image),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    return question.exec() == QMessageBox::Yes;
 }
 
 }  // namespace pellam

@@ -239,12 +239,30 @@ void TMainForm::applySizeLimits() {
 // The window closing ends the program: the settings are saved (and a failure told) as it closes.
 void TMainForm::closeEvent(QCloseEvent* event) {
     // A running command runs inside this window's handlers.
-    if (commandRunning() || (!stopping() && !imageChangesSettled())) {
+    if (commandRunning() || (!stopping() && !closeAfterRound_ && !imageChangesSettled())) {
         event->ignore();
+        return;
+    }
+    // A round is never cut off: its units end with their log lines and their numbers settled,
+    // and the window closes once it has ended.
+    if (jobView_ && jobView_->roundRunning()) {
+        event->ignore();
+        if (stopping() || roundStopConfirmed()) {
+            closeAfterRound_ = true;
+            jobView_->stopRound();
+        }
         return;
     }
     QMainWindow::closeEvent(event);
     FormDestroy();
+}
+
+bool TMainForm::roundStopConfirmed() {
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Pellam USB"),
+                         tr("生産ラウンドの実行中です。停止して終了しますか？"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    return question.exec() == QMessageBox::Yes;
 }
 
 bool TMainForm::imageChangesSettled() {

@@ -23,19 +23,17 @@ std::optional<std::string> Given(const QLineEdit* field) {
     return text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString());
 }
 
+// A name typed without a folder lies beside the job; a full path stays as it is, so a job saved
+// elsewhere keeps the files it had.
 std::string Resolved(const QLineEdit* field, const std::string& folder) {
     const std::optional<std::string> name = Given(field);
-    return name ? Utf8Name(Utf8Path(folder) / Utf8Path(*name)) : std::string();
+    return name ? Utf8Name((Utf8Path(folder) / Utf8Path(*name)).lexically_normal()) : std::string();
 }
 
 QLineEdit* Field(QWidget* parent, const char* objectName, const QString& text) {
     auto* field = new QLineEdit(text, parent);
     field->setObjectName(QLatin1String(objectName));
     return field;
-}
-
-QString FileNameOf(const std::string& path) {
-    return path.empty() ? QString() : Text(Utf8Name(Utf8Path(path).filename()));
 }
 
 }  // namespace
@@ -50,7 +48,7 @@ JobSettingsDialog::JobSettingsDialog(const ProductionJob& job, int chipRow,
     serialAt_ = Field(this, "SerialAt", Text(job.serialAt.value_or("")));
     serialFormat_ = Field(this, "SerialFormat", Text(job.serialFormat));
     serialStep_ = Field(this, "SerialStep", Text(job.serialStep));
-    serialFile_ = Field(this, "SerialFile", FileNameOf(job.serialFile));
+    serialFile_ = Field(this, "SerialFile", Text(job.serialFile));
     onFailure_ = new QComboBox(this);
     onFailure_->setObjectName("SerialOnFailure");
     onFailure_->addItems({tr("捨てる"), tr("次のユニットに再使用")});
@@ -58,7 +56,7 @@ JobSettingsDialog::JobSettingsDialog(const ProductionJob& job, int chipRow,
     changedOnly_ = new QCheckBox(tr("変更のあるページだけ書き込む"), this);
     changedOnly_->setObjectName("ChangedOnly");
     changedOnly_->setChecked(job.changedOnly);
-    log_ = Field(this, "Log", FileNameOf(job.log));
+    log_ = Field(this, "Log", Text(job.log));
     form->addRow(tr("最初のシリアル番号"), serial_);
     form->addRow(tr("番号の番地（16進）"), serialAt_);
     form->addRow(tr("番号の形式"), serialFormat_);

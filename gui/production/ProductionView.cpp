@@ -27,23 +27,6 @@ QString FileName(const std::string& path) {
     return Text(Utf8Name(Utf8Path(path).filename()));
 }
 
-// The job's programmer list, one entry a tile; "all" names every unit attached.
-std::vector<std::string> ProgrammerEntries(const std::string& programmer) {
-    std::vector<std::string> entries;
-    std::size_t begin = 0;
-    while (begin <= programmer.size()) {
-        const std::size_t end = std::min(programmer.find(',', begin), programmer.size());
-        std::string entry = programmer.substr(begin, end - begin);
-        entry.erase(0, entry.find_first_not_of(' '));
-        entry.erase(entry.find_last_not_of(' ') + 1);
-        if (!entry.empty()) {
-            entries.push_back(entry);
-        }
-        begin = end + 1;
-    }
-    return entries;
-}
-
 }  // namespace
 
 bool IsJobFile(const QString& name) {
@@ -51,11 +34,11 @@ bool IsJobFile(const QString& name) {
 }
 
 ProductionView::ProductionView(OpenedJob job, ProgrammerDriver& driver, Clock& clock,
-                               QWidget* parent)
+                               ImageSaveFailures& saveFailures, QWidget* parent)
     : QWidget(parent),
       job_(std::move(job)),
       driver_(driver),
-      host_(new WindowRoundHost(driver, clock, job_.settings.texts, this)) {
+      host_(new WindowRoundHost(driver, clock, saveFailures, job_.settings.texts, this)) {
     setObjectName("ProductionView");
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "link/device_list.h"
-#include "production/JobRound.h"
+#include "production/job_round.h"
 #include "production/WindowRoundHost.h"
 
 class QGridLayout;
@@ -30,8 +30,10 @@ class ProductionView final : public QWidget {
     Q_OBJECT
 
 public:
+    // `saveFailures` gets the chip images the simulated bench could not save on the units'
+    // threads.
     ProductionView(OpenedJob job, ProgrammerDriver& driver, Clock& clock,
-                   QWidget* parent = nullptr);
+                   ImageSaveFailures& saveFailures, QWidget* parent = nullptr);
     // A round still running is cancelled and waited for.
     ~ProductionView() override;
 

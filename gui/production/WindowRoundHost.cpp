@@ -23,9 +23,14 @@ public:
 
 }  // namespace
 
-WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock, const MessageTexts& texts,
+WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock,
+                                 ImageSaveFailures& saveFailures, const MessageTexts& texts,
                                  QObject* parent)
-    : QObject(parent), driver_(driver), clock_(clock), texts_(texts) {}
+    : QObject(parent),
+      driver_(driver),
+      clock_(clock),
+      saveFailures_(saveFailures),
+      texts_(texts) {}
 
 std::unique_ptr<UserInterface> WindowRoundHost::InterfaceFor(const RoundUnit&) {
     return std::make_unique<TileInterface>();

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "production/image_save_failures.h"
 #include "production/production_round.h"
 
 namespace pellam {
@@ -17,8 +18,8 @@ class WindowRoundHost final : public QObject, public RoundHost {
     Q_OBJECT
 
 public:
-    WindowRoundHost(ProgrammerDriver& driver, Clock& clock, const MessageTexts& texts,
-                    QObject* parent = nullptr);
+    WindowRoundHost(ProgrammerDriver& driver, Clock& clock, ImageSaveFailures& saveFailures,
+                    const MessageTexts& texts, QObject* parent = nullptr);
 
     ProgrammerDriver& driver() override { return driver_; }
     Clock& clock() override { return clock_; }
@@ -26,6 +27,7 @@ public:
     void Say(const RoundUnit& unit, UnitChannel channel, const std::string& text) override;
     void UnitStarted(const RoundUnit& unit) override;
     void UnitProgress(const RoundUnit& unit, int percent) override;
+    std::vector<std::string> TakeImageSaveFailures() override { return saveFailures_.TakeOwn(); }
     // The per cent each unit reached since the last call, by unit index.
     std::map<int, int> TakeProgress();
 
@@ -42,6 +44,7 @@ signals:
 private:
     ProgrammerDriver& driver_;
     Clock& clock_;
+    ImageSaveFailures& saveFailures_;
     const MessageTexts texts_;
     std::mutex progressMutex_;
     std::map<int, int> progress_;

@@ -632,6 +632,16 @@ Serial numbers: %6</translation>
         <source>ジョブとして保存</source>
         <translation>Save as Job</translation>
     </message>
+    <message>
+        <source>生産ラウンドの実行中です。停止して終了しますか？</source>
+        <translation>A production round is running. Stop it and quit?</translation>
+    </message>
+    <message>
+        <source>%1 は既に存在します。
+置き換えますか？</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
 </context>
 <context>
     <name>pellam::TModForm</name>

@@ -133,6 +133,7 @@ int ChipOperations::PageWrite(int start, const std::uint8_t* source, int count, 
         }
         int n = std::min(page - a % page, remaining);
         remaining -= n;
+        writeBegun_ = true;
         bool sent = bus_.WriteEnable() && bus_.SelectChip() &&
                     bus_.ShiftOut(WriteCommand(row, a) & 0xFF, 8) &&
                     bus_.ShiftOut(static_cast<std::uint32_t>(a), ChipAt(row).addressBits) &&
@@ -164,6 +165,7 @@ int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count, 
         if (CancelledWithText()) {
             break;
         }
+        writeBegun_ = true;
         const bool sent = bus_.SelectChip() && bus_.ShiftOut(WriteCommand(row, w), 16) &&
                           bus_.WriteBlock(source + 2 * w, 2) == 2;
         const bool ready = bus_.WaitReady(kWriteTimeoutSeconds);  // samples data-out in the frame

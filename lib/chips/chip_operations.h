@@ -29,6 +29,8 @@ public:
     // `source` and `image` are whole chip images, indexed by chip address.
     int WriteChip(int start, const std::uint8_t* source, int count, bool showProgress);
     VerifyResult VerifyChip(int start, const std::uint8_t* image, int count, bool showProgress);
+    // Whether a write frame was ever begun: the chip may then hold part of what was sent.
+    bool writeBegun() const { return writeBegun_; }
 
 private:
     int StreamRead(int start, std::uint8_t* destination, int count, bool showProgress);
@@ -47,6 +49,7 @@ private:
     UserInterface& ui_;
     const MessageTexts& texts_;
     std::atomic<bool>& cancelRequested_;
+    bool writeBegun_ = false;
 };
 
 }  // namespace pellam

@@ -26,6 +26,7 @@ constexpr ImageFormat kFormats[] = {
      .openCaption = TextId::IntelHexFiles,
      .saveCaption = TextId::IntelHexSaveType,
      .read = ReadIntelHex,
+     .parse = ParseIntelHex,
      .write = WriteIntelHex},
     {.name = "bin",
      .title = "binary",
@@ -34,6 +35,7 @@ constexpr ImageFormat kFormats[] = {
      .openCaption = TextId::BinaryFiles,
      .saveCaption = TextId::BinarySaveType,
      .read = ReadBinaryFile,
+     .parse = BinaryImage,
      .write = WriteBinaryFile},
     {.name = "srec",
      .title = "Motorola S-record",
@@ -42,6 +44,7 @@ constexpr ImageFormat kFormats[] = {
      .openCaption = TextId::SRecordFiles,
      .saveCaption = TextId::SRecordSaveType,
      .read = ReadSRecord,
+     .parse = ParseSRecord,
      .write = WriteSRecord},
 };
 // What a name without any other format's extension is.
@@ -126,27 +129,52 @@ std::string ExtensionsText() {
     return text.append("any other ").append(kFallback.title);
 }
 
+namespace {
+
+// A name that reads as binary, whose contents are `records` text or none: record text written
+// onto a chip as it stands would be a wrong chip without a word.
+LoadResult BinaryUnlessRecords(std::string_view contents, const ImageFormat* records,
+                               std::uint8_t* buffer, int size) {
+    if (records) {
+        return LoadFailed(LoadFailure::RecordText, TextId::LooksLikeRecordsFormatOption,
+                          {std::string(records->title), std::string(records->name),
+                           std::string(records->extensions.front())});
+    }
+    return BinaryImage(contents, buffer, size);
+}
+
+}  // namespace
+
 LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size,
                         const ImageFormat* recordsAs) {
     const ImageFormat& byName = FormatOfName(name);
     if (&byName != &kFallback || recordsAs == &kFallback) {
         return byName.read(name, buffer, size);
     }
-    // Record text written onto a chip as it stands would be a wrong chip without a word.
+    // Only what fits and one byte more is read of a binary file.
     const Result<std::string, LoadError> contents = ReadBinaryContents(name, size);
     if (!contents) {
         return Failure{contents.error()};
     }
     const bool whole = contents->size() <= static_cast<std::size_t>(std::max(size, 0));
-    if (const ImageFormat* records = RecordTextFormat(*contents, whole)) {
-        if (records == recordsAs) {
-            return records->read(name, buffer, size);
-        }
-        return LoadFailed(LoadFailure::RecordText, TextId::LooksLikeRecordsFormatOption,
-                          {std::string(records->title), std::string(records->name),
-                           std::string(records->extensions.front())});
+    const ImageFormat* records = RecordTextFormat(*contents, whole);
+    if (records && records == recordsAs) {
+        return records->read(name, buffer, size);
     }
-    return BinaryImage(*contents, buffer, size);
+    return BinaryUnlessRecords(*contents, records, buffer, size);
+}
+
+LoadResult LoadDataBytes(const std::string& name, std::string_view contents, std::uint8_t* buffer,
+                         int size, const ImageFormat* recordsAs) {
+    const ImageFormat& byName = FormatOfName(name);
+    if (&byName != &kFallback || recordsAs == &kFallback) {
+        return byName.parse(contents, buffer, size);
+    }
+    const ImageFormat* records = RecordTextFormat(contents, true);
+    if (records && records == recordsAs) {
+        return records->parse(contents, buffer, size);
+    }
+    return BinaryUnlessRecords(contents, records, buffer, size);
 }
 
 bool NameReadsAsBinary(std::string_view name) {

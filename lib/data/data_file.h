@@ -25,6 +25,8 @@ struct ImageFormat {
     TextId saveCaption;           // the save dialog's type for the save suffix
     // Reads the file into buffer[0, size), which changes only when the image loaded.
     LoadResult (*read)(const std::string& name, std::uint8_t* buffer, int size);
+    // The same from the file's bytes, already read.
+    LoadResult (*parse)(std::string_view contents, std::uint8_t* buffer, int size);
     // Replaces the file as a whole with buffer[0, size), or leaves it as it was.
     Result<void> (*write)(const std::string& name, const std::uint8_t* buffer, int size);
 };
@@ -50,6 +52,11 @@ std::string ExtensionsText();
 // never end.
 LoadResult LoadDataFile(const std::string& name, std::uint8_t* buffer, int size,
                         const ImageFormat* recordsAs = nullptr);
+
+// The same from `contents`, the whole file's bytes read once, so that what is loaded is exactly
+// what the caller checked (a CRC-32, say), whatever happens to the file meanwhile.
+LoadResult LoadDataBytes(const std::string& name, std::string_view contents, std::uint8_t* buffer,
+                         int size, const ImageFormat* recordsAs = nullptr);
 
 // True when the name gives no record format: .bin, .dat, or an extension no format lists.
 bool NameReadsAsBinary(std::string_view name);

@@ -201,12 +201,14 @@ Result<void> ReplaceFile(const std::string& name, std::string_view contents,
             fs::permissions(*temporary, old.permissions(), error);
         }
         if (durability == Durability::Flushed) {
-            Result<void> flushed = FlushFile(*temporary);
-            if (flushed) {
-                return RenameDurably(*temporary, target);
+            Result<void> done = FlushFile(*temporary);
+            if (done) {
+                done = RenameDurably(*temporary, target);
             }
-            fs::remove(*temporary, error);
-            return flushed;
+            if (!done) {
+                fs::remove(*temporary, error);  // gone already when only the folder's flush failed
+            }
+            return done;
         }
         fs::rename(*temporary, target, error);
         if (!error) {

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestJobFile = 1 << 20;  // a job is a few lines; anything else is wrong
-// Far beyond any chip's image in any format; a larger file is refused when it is loaded.
-constexpr std::size_t kLargestImageFile = std::size_t{64} << 20;
 
 constexpr std::array<std::string_view, 17> kKeys{"chip",
                                                  "programmer",
@@ -248,23 +246,6 @@ std::string Crc32Text(std::uint32_t crc) {
     return text;
 }
 
-Result<std::optional<std::uint32_t>, CodedError> ImageFileCrc(const std::string& image,
-                                                              std::optional<std::uint32_t> expected,
-                                                              const MessageTexts& texts) {
-    const Result<std::string> contents = ReadFileContents(image, kLargestImageFile + 1);
-    if (!contents || contents->size() > kLargestImageFile) {
-        return std::optional<std::uint32_t>();
-    }
-    const std::uint32_t crc = BufferCrc32(reinterpret_cast<const std::uint8_t*>(contents->data()),
-                                          static_cast<int>(contents->size()));
-    if (expected && *expected != crc) {
-        return Failure{CodedError{
-            kExitFileError,
-            texts.Text(TextId::ImageChanged, {image, Crc32Text(crc), Crc32Text(*expected)})}};
-    }
-    return std::optional<std::uint32_t>(crc);
-}
-
 Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const MessageTexts& texts) {
     const Result<std::string> contents = ReadFileContents(path, kLargestJobFile + 1);
     if (!contents) {
@@ -281,7 +262,7 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
             kExitUsage, texts.Text(TextId::JobLineRefused, {path, std::to_string(line), reason})}};
     };
     ProductionJob job;
-    std::set<std::string, std::less<>> given;
+    std::map<std::string, int, std::less<>> given;  // each key's line
     bool inJob = false;
     int number = 0;
     for (std::size_t start = 0; start <= text.size();) {
@@ -315,7 +296,7 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
         if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
             return refuse(number, texts.Text(TextId::JobUnknownKey, {std::string(key), KeyList()}));
         }
-        if (!given.emplace(key).second) {
+        if (!given.emplace(key, number).second) {
             return refuse(number, texts.Text(TextId::JobKeyTwice, {std::string(key)}));
         }
         if (const std::optional<std::string> reason = TakeValue(job, key, value, folder, texts)) {
@@ -327,6 +308,10 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
             return Failure{CodedError{kExitUsage,
                                       texts.Text(TextId::JobKeyMissing, {path, std::string(key)})}};
         }
+    }
+    // Numbers kept nowhere would start again at `serial` every round: two chips, one number.
+    if (job.serial && job.serialFile.empty()) {
+        return refuse(given.find("serial")->second, texts.Text(TextId::JobSerialNeedsFile));
     }
     return job;
 }

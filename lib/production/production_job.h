@@ -47,13 +47,6 @@ std::string JobFileText(const ProductionJob& job, const std::string& folder);
 // Writes the job, replacing the file in one step.
 Result<void> WriteJobFile(const std::string& path, const ProductionJob& job);
 
-// The CRC-32 of the image file's bytes, refused with kExitFileError ("the image changed since the
-// job was saved") when it is not `expected`; nothing when the file cannot be read whole, which
-// loading it reports.
-Result<std::optional<std::uint32_t>, CodedError> ImageFileCrc(const std::string& image,
-                                                              std::optional<std::uint32_t> expected,
-                                                              const MessageTexts& texts);
-
 // The CRC-32 as the job file writes it: eight hexadecimal digits.
 std::string Crc32Text(std::uint32_t crc);
 

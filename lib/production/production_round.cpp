@@ -237,6 +237,7 @@ UnitReport RunUnit(RoundHost& host, const DeviceList& programmers, const RoundSe
             ReleaseAfterFailure(session.connection);
             throw;
         }
+        report.chipWritten = session.chips.writeBegun();
         report.differences = ui.differences;
         report.firstDifferences = std::move(ui.firstDifferences);
         report.lastMessage = std::move(ui.lastMessage);
@@ -293,7 +294,7 @@ UnitReport RunUnitSafely(RoundHost& host, const DeviceList& programmers,
             host.TakeImageSaveFailures();  // a later thread given this one's id must not take them
         } catch (...) {
         }
-        return FailedUnit(host, settings.texts, unit, failure);
+        return FailedUnit(host, settings.texts, unit, failure, true);  // whatever it had reached
     }
 }
 
@@ -347,9 +348,10 @@ std::optional<double> WireMilliseconds(const UnitReport& report) {
 }
 
 UnitReport FailedUnit(RoundHost& host, const MessageTexts& texts, const RoundUnit& unit,
-                      const std::exception_ptr& failure) noexcept {
+                      const std::exception_ptr& failure, bool chipWritten) noexcept {
     UnitReport report;
     report.result = TextId::ResultRunBrokeOff;
+    report.chipWritten = chipWritten;
     const char* reason = FailureReason(failure, report.code);
     try {
         report.resultDetail = reason;
@@ -413,7 +415,8 @@ std::vector<UnitReport> ProductionRound::Run(const DeviceList& programmers,
                     report = RunUnitSafely(host_, programmers, settings_, unit, cancel);
                 });
         } catch (...) {
-            reports[i] = FailedUnit(host_, settings_.texts, units[i], std::current_exception());
+            reports[i] =
+                FailedUnit(host_, settings_.texts, units[i], std::current_exception(), false);
         }
     }
     threads.clear();  // joins them
@@ -442,7 +445,13 @@ void ProductionRound::Log(const DeviceList& programmers, const RoundUnit& unit,
                  settings_.jobName};
     if (const Result<void> appended = log_.Append(line, settings_.texts); !appended) {
         host_.Say(unit, UnitChannel::Error, appended.error().reason);
-        report.code = std::max(report.code, kExitFileError);
+        // A unit that had failed otherwise keeps its own, worse, result.
+        if (report.code < kExitFileError) {
+            report.code = kExitFileError;
+            report.result = TextId::ResultLogNotWritten;
+            report.resultDetail = appended.error().reason;
+            report.lastMessage = appended.error().reason;
+        }
     }
 }
 
@@ -451,7 +460,12 @@ void ProductionRound::Settle(const RoundUnit& unit, const UnitReport& report) {
     if (!unit.serial || report.code == kExitSuccess) {
         return;
     }
-    // A number given to a unit that failed is kept back for the next unit, or left unused.
+    if (report.chipWritten) {
+        host_.Say(unit, UnitChannel::Error,
+                  settings_.texts.Text(TextId::SerialStaysWithChip, {std::to_string(*unit.serial)}));
+        return;
+    }
+    // A number no chip got is kept back for the next unit, or left unused.
     if (settings_.serialOnFailure == SerialOnFailure::Reuse && !settings_.serialFile.empty()) {
         const Result<void> given =
             GiveSerialBack(settings_.serialFile, *unit.serial, settings_.texts);

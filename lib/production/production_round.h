@@ -96,6 +96,8 @@ struct UnitReport {
     ExitCode code = kExitSuccess;
     TextId result = TextId::ResultOk;
     std::optional<int> pagesWritten;
+    // A write reached the chip, so it may carry the unit's serial number whatever the result.
+    bool chipWritten = false;
     std::optional<std::uint32_t> imageCrc;
     std::optional<UnitFigures> figures;
     std::unique_ptr<DataBuffer> readImage;     // a read that finished, until its file is written
@@ -162,8 +164,9 @@ public:
     std::vector<UnitReport> Run(const DeviceList& programmers, const std::vector<RoundUnit>& units,
                                 const std::atomic<bool>& cancel);
     // Once the units have ended, for each in unit order: its log line (one that cannot be
-    // written fails the unit), then its count and a failed unit's number, said and, when the job
-    // reuses numbers, given back for the next unit.
+    // written fails the unit, "log not written"), then its count and a failed unit's number:
+    // given back for the next unit only when no write reached its chip and the job reuses
+    // numbers, else never given again.
     void Log(const DeviceList& programmers, const RoundUnit& unit, UnitReport& report);
     void Settle(const RoundUnit& unit, const UnitReport& report);
 
@@ -179,9 +182,9 @@ private:
     RoundCounts counts_;
 };
 
-// The report of a unit whose run ended with `failure`, or whose thread could not start; said as
-// the unit's error as well.
+// The report of a unit whose run ended with `failure` (`chipWritten`: it may have written the
+// chip), or whose thread could not start; said as the unit's error as well.
 UnitReport FailedUnit(RoundHost& host, const MessageTexts& texts, const RoundUnit& unit,
-                      const std::exception_ptr& failure) noexcept;
+                      const std::exception_ptr& failure, bool chipWritten) noexcept;
 
 }  // namespace pellam

@@ -2,12 +2,19 @@
 
 #include "catalogue/catalogue.h"
 #include "data/data_file.h"
+#include "data/file_io.h"
 #include "dialogs/address_range.h"
 #include "link/programmer_model.h"
 #include "production/hex_argument.h"
 #include "ui/messages.h"
 
 namespace pellam {
+namespace {
+
+// Far beyond any chip's image in any format; anything larger is no image for these chips.
+constexpr std::size_t kLargestImageFile = std::size_t{64} << 20;
+
+}  // namespace
 
 Result<int> VoltageRowNamed(const std::optional<std::string>& voltage, const MessageTexts& texts) {
     if (!voltage) {
@@ -56,16 +63,27 @@ Result<void> SetRoundSerial(const SerialOptions& options, const MessageTexts& te
     return {};
 }
 
-Result<void> LoadImage(const std::string& name, const std::string& format, int chipRow,
-                       const MessageTexts& texts, ReadAsAdvice advice, DataBuffer& image) {
+Result<std::uint32_t> LoadImage(const std::string& name, const std::string& format, int chipRow,
+                                const MessageTexts& texts, ReadAsAdvice advice, DataBuffer& image) {
     image.fill(kErasedByte);
     const ChipTypeInfo& chip = ChipAt(chipRow);
     const std::string tooLarge = texts.Text(
         TextId::FileBeyondChip, {name, std::to_string(chip.size), std::string(chip.name)});
-    const LoadResult loaded = LoadDataFile(name, image.data(), chip.size, FormatNamed(format));
+    const Result<std::string> contents = ReadFileContents(name, kLargestImageFile + 1);
+    if (!contents) {
+        const LoadError unreadable{
+            LoadFailure::Unreadable, TextId::FileCannotBeRead, {contents.error().reason}};
+        return Fail(FileReadErrorText(name, unreadable, texts, advice));
+    }
+    if (contents->size() > kLargestImageFile) {
+        return Fail(tooLarge);
+    }
+    const LoadResult loaded =
+        LoadDataBytes(name, *contents, image.data(), chip.size, FormatNamed(format));
     if (loaded) {
         if (*loaded == LoadedImage::Whole) {
-            return {};
+            return BufferCrc32(reinterpret_cast<const std::uint8_t*>(contents->data()),
+                               static_cast<int>(contents->size()));
         }
         return Fail(tooLarge);
     }

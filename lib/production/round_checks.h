@@ -2,6 +2,7 @@
 // options or from a job file the window opens: one set of rules and one set of messages.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,9 +32,10 @@ Result<void> SetRoundSerial(const SerialOptions& options, const MessageTexts& te
 // gives; a name that reads as binary is read as `format` says (none: "") when it holds its
 // records. Data beyond the chip is refused rather than dropped: a conversion would lose it, and
 // a write or verify would report success for a file that does not fit; a file without data is no
-// image, since writing it would only erase the chip. Fails with the lines to show: the file, then
-// why, with `advice` on how to read it otherwise.
-Result<void> LoadImage(const std::string& name, const std::string& format, int chipRow,
-                       const MessageTexts& texts, ReadAsAdvice advice, DataBuffer& image);
+// image, since writing it would only erase the chip. The file is read once: the CRC-32 it
+// returns is that of the very bytes loaded. Fails with the lines to show: the file, then why,
+// with `advice` on how to read it otherwise.
+Result<std::uint32_t> LoadImage(const std::string& name, const std::string& format, int chipRow,
+                                const MessageTexts& texts, ReadAsAdvice advice, DataBuffer& image);
 
 }  // namespace pellam

@@ -327,6 +327,12 @@ Result<std::vector<std::uint64_t>, CodedError> ReserveSerials(
 
 std::uint64_t NextSerialNumber(const std::string& file, std::uint64_t first, bool reuse,
                                const MessageTexts& texts) {
+    // Read between a run's read and write, the files would say a number already taken; and an
+    // open file here would make that run's rename fail on Windows.
+    FileLock lock;
+    if (!lock.LockPath(file + ".lock", texts, std::atomic<bool>(false), [] {})) {
+        return first;
+    }
     if (reuse) {
         const Result<std::vector<std::uint64_t>> given = ReadGivenBack(GivenBackFile(file), texts);
         if (given && !given->empty()) {

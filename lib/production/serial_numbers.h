@@ -75,8 +75,9 @@ Result<std::vector<std::uint64_t>, CodedError> ReserveSerials(
     const SerialPlan& plan, const SerialKeeping& keeping, int units, const MessageTexts& texts,
     const std::atomic<bool>& cancel, const std::function<void(const std::string&)>& waiting);
 
-// The number the next unit gets as the files say now: the lowest given back (when `reuse`), else
-// the serial file's, else `first`. A file that cannot be read says none here; a round reports it.
+// The number the next unit gets as the files say now, read under their lock: the lowest given
+// back (when `reuse`), else the serial file's, else `first`. A file that cannot be read says none
+// here; a round reports it.
 std::uint64_t NextSerialNumber(const std::string& file, std::uint64_t first, bool reuse,
                                const MessageTexts& texts);
 

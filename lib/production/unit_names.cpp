@@ -95,6 +95,22 @@ Result<std::vector<int>, CodedError> ChooseUnits(const std::string& programmer,
                                                      {std::to_string(found.size()), name})}};
 }
 
+std::vector<std::string> ProgrammerEntries(const std::string& list) {
+    std::vector<std::string> entries;
+    std::size_t begin = 0;
+    while (begin <= list.size()) {
+        const std::size_t end = std::min(list.find(',', begin), list.size());
+        std::string entry = list.substr(begin, end - begin);
+        entry.erase(0, entry.find_first_not_of(' '));
+        entry.erase(entry.find_last_not_of(' ') + 1);
+        if (!entry.empty()) {
+            entries.push_back(entry);
+        }
+        begin = end + 1;
+    }
+    return entries;
+}
+
 std::string SelectorFor(int index, const DeviceList& programmers) {
     const std::string name = EscapedNames(programmers)[static_cast<std::size_t>(index)];
     if (const auto units = ChooseUnits(name, programmers, MessageTexts(false));

@@ -31,6 +31,9 @@ Result<std::vector<int>, CodedError> ChooseUnits(const std::string& programmer,
                                                  const DeviceList& programmers,
                                                  const MessageTexts& texts);
 
+// The entries of a job's programmer list, "U0, U1", each a -p value; blanks around them dropped.
+std::vector<std::string> ProgrammerEntries(const std::string& list);
+
 // The -p value that picks the unit at `index` and no other: its name when that does, else the
 // index.
 std::string SelectorFor(int index, const DeviceList& programmers);

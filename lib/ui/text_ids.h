@@ -105,6 +105,7 @@ enum class TextId {
     SerialBeyond64Bits,
     SerialLeftUnused,
     SerialGivenBack,
+    SerialStaysWithChip,
     // Job files
     JobCannotRead,
     JobTooLarge,
@@ -117,6 +118,7 @@ enum class TextId {
     JobValueEmpty,
     JobValueChoice,
     JobKeyMissing,
+    JobSerialNeedsFile,
     ImageChanged,
     ImageCrcFound,
     // Results of a command
@@ -136,6 +138,7 @@ enum class TextId {
     ResultChipFailed,
     ResultInterrupted,
     ResultImageNotSaved,
+    ResultLogNotWritten,
     ResultRunBrokeOff,
     // The gang's summary table
     ColumnUnit,

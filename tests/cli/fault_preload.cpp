@@ -3,7 +3,8 @@
 //   FAULT_ALLOCATION=N    a thread other than the main one throws std::bad_alloc at its Nth
 //                         allocation (the first thread to get there)
 //   FAULT_THREAD_START=N  the Nth thread start fails with EAGAIN
-// Each fails once; without the variables nothing changes. It also keeps a journal on request:
+//   FAULT_RENAME=1        every rename fails with EIO (a share gone between write and rename)
+// Each but the rename fails once; without the variables nothing changes. It also keeps a journal on request:
 //   FAULT_JOURNAL=FILE    appends "fsync PATH" and "rename FROM TO" for each such call
 
 #include <dlfcn.h>
@@ -102,5 +103,9 @@ extern "C" int rename(const char* from, const char* to) {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     journal(std::string("rename ") + from + " " + to);
+    if (countFrom("FAULT_RENAME") > 0) {
+        errno = EIO;
+        return -1;
+    }
     return real(from, to);
 }

@@ -68,7 +68,8 @@ TEST_F(CliJsonTest, ARunOfAJobIsOneDocumentWithEveryUnit) {
         EXPECT_EQ(unit["differences"], json({{"count", 0}, {"first", json::array()}}));
         EXPECT_EQ(unit["error"], failed ? json("Data write error.") : json(nullptr));
     }
-    EXPECT_THAT(err, HasSubstr("B: serial number 8 is left unused")) << "messages stay on stderr";
+    EXPECT_THAT(err, HasSubstr("B: serial number 8 may be on the chip and is never given again"))
+        << "messages stay on stderr";
 }
 
 TEST_F(CliJsonTest, EveryDeviceCommandPrintsOneDocumentInsteadOfItsLines) {

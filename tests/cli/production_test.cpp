@@ -196,7 +196,8 @@ TEST_F(CliProductionTest, AFailedUnitLeavesAGapThatIsLogged) {
     const CliRun run = Run({"program", "-p", "all", "image.bin", "--serial", "100", "--serial-at",
                             "0", "--serial-file", "next.txt", "--log", "log.csv"});
     EXPECT_EQ(run.exitCode, 5) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("U1: serial number 101 is left unused"));
+    EXPECT_THAT(run.err,
+                HasSubstr("U1: serial number 101 may be on the chip and is never given again"));
     EXPECT_EQ(folder.ReadFile("next.txt"), "103\n");
     const auto rows = LogRows(folder.ReadFile("log.csv"));
     const auto failed =
@@ -399,6 +400,29 @@ TEST_F(CliProductionTest, TheSerialFileIsFlushedBeforeAndAfterItsRename) {
     EXPECT_EQ(folder.ReadFile("next.txt"), "8\n");
 }
 
+// The serial file's new copy cannot take its name (a share gone in between): the run stops before
+// any chip, and the copy is not left behind.
+TEST_F(CliProductionTest, ASerialFileThatCannotBeRenamedLeavesNoCopyAndNoChipTouched) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer refuses a library preloaded before its own";
+#endif
+    WriteBench(1, "25C020");
+    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 48)));
+    folder.WriteFile("next.txt", "7\n");
+    CliRun run;
+    {
+        const ScopedEnvironment preload({{"LD_PRELOAD", PELLAM_FAULT_PRELOAD}, {"FAULT_RENAME", "1"}});
+        run = Run({"write", "image.bin", "--serial-at", "0", "--serial-file", "next.txt"});
+    }
+    EXPECT_EQ(run.exitCode, 4) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("next.txt"));
+    EXPECT_EQ(folder.ReadFile("next.txt"), "7\n");
+    for (const std::string& name : folder.FileNames()) {
+        EXPECT_FALSE(name.ends_with(".tmp")) << name << " left behind";
+    }
+    EXPECT_THAT(folder.FileNames(), testing::Not(testing::Contains("u0.bin"))) << "chip touched";
+}
+
 // A run that finds the serial file locked (here by the test, as a run stuck with it would) says
 // whose lock it waits for, and Ctrl-C ends the wait at once, taking no number.
 TEST_F(CliProductionTest, AWaitForTheSerialLockIsSaidAndCtrlCEndsIt) {
@@ -469,7 +493,7 @@ std::string JobBench(int units, int failing) {
         bench += i < 10 ? "[unit BRASK-20 " + number + "]\nname = U" + number + "\n"
                         : "[unit BRASK-10 " + number + "]\n";
         bench += "chip = 25C020\nimage = u" + std::to_string(i) + ".bin\n";
-        bench += i == failing ? "never_ready = 1\n" : "";
+        bench += i == failing ? "fail_ioctl = 0x222070\n" : "";  // never powered: no write
     }
     return bench;
 }
@@ -523,7 +547,7 @@ TEST_F(CliProductionTest, RunRefusesABadJobOrAChangedImageBeforeAnyChip) {
     EXPECT_EQ(folder.ReadFile("u0.bin"), folder.ReadFile("fw.bin"));
 }
 
-// Rounds of 3 and of 20 units from a job in a folder of its own, one unit never ready: with
+// Rounds of 3 and of 20 units from a job in a folder of its own, one unit never powered: with
 // discard its numbers are gaps, with reuse the next unit gets them; never one number twice.
 TEST_F(CliProductionTest, RunRoundsKeepEveryNumberOnceWithDiscardAndReuse) {
     folder.WriteFile("fw.bin", Bytes(RandomBytes(256, 61)));
@@ -547,7 +571,7 @@ TEST_F(CliProductionTest, RunRoundsKeepEveryNumberOnceWithDiscardAndReuse) {
             std::set<std::string> onChips;
             for (int round = 0; round < 2; ++round) {
                 const CliRun run = Run({"run", "line/a.pjob"});
-                EXPECT_EQ(run.exitCode, 5) << run.err;
+                EXPECT_EQ(run.exitCode, 3) << run.err;
                 for (int i = 0; i < units; ++i) {
                     if (i != 1) {
                         EXPECT_TRUE(onChips
@@ -599,7 +623,7 @@ TEST_F(CliProductionTest, TwoRunsAtOnceOnOneSerialFileGiveEveryNumberOnce) {
         for (int i = 0; i < 3; ++i) {
             text += "[unit BRASK-20 " + std::to_string(i) + "]\nname = " + bench +
                     std::to_string(i) + "\nchip = 25C020\nimage = " + bench + std::to_string(i) +
-                    ".bin\n" + (i == 2 ? "never_ready = 1\n" : "");
+                    ".bin\n" + (i == 2 ? "fail_ioctl = 0x222070\n" : "");
         }
         folder.WriteFile(std::string("bench-") + bench + ".ini", text);
     }
@@ -615,7 +639,7 @@ TEST_F(CliProductionTest, TwoRunsAtOnceOnOneSerialFileGiveEveryNumberOnce) {
             runs.push_back({"--sim", bench, "-q", "run", "a.pjob"});
         }
         for (const CliRun& run : RunClisAtOnce(folder, runs)) {
-            ASSERT_EQ(run.exitCode, 5) << "round " << round << "\n" << run.err;
+            ASSERT_EQ(run.exitCode, 3) << "round " << round << "\n" << run.err;
         }
         for (const char* chip : {"a0.bin", "a1.bin", "b0.bin", "b1.bin"}) {
             onChips.insert(LittleEndianAt16(folder.ReadFile(chip)));

@@ -82,14 +82,16 @@ private:
 
 class ProductionRoundTest : public testing::Test {
 protected:
-    // `count` units with a 25C020 and an image file each; unit `failing` never gets ready.
-    std::unique_ptr<sim::SimulatedBench> Bench(int count, int failing) {
+    // `count` units with a 25C020 and an image file each; unit `failing` has `fault`, a line of
+    // the bench file.
+    std::unique_ptr<sim::SimulatedBench> Bench(int count, int failing,
+                                               const std::string& fault = "never_ready = 1") {
         std::string text;
         for (int i = 0; i < count; ++i) {
             text += "[unit BRASK-" + std::string(i < 10 ? "20 " : "10 ") + std::to_string(i % 10) +
                     "]\n" + (i < 10 ? "name = U" + std::to_string(i) + "\n" : "") +
                     "chip = 25C020\nimage = " + folder.Path("u" + std::to_string(i) + ".bin") +
-                    "\n" + (i == failing ? "never_ready = 1\n" : "");
+                    "\n" + (i == failing ? fault + "\n" : "");
         }
         folder.WriteFile("bench.ini", text);
         auto bench = sim::SimulatedBench::Load(folder.Path("bench.ini"));
@@ -149,50 +151,70 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(ProductionRoundTest, TwentyUnitsReportFromTheirThreadsAndAFailedNumberIsReused) {
-    auto bench = Bench(20, 7);
-    RecordingHost host(*bench);
-    DeviceList programmers;
-    programmers.Enumerate(*bench);
-    ASSERT_EQ(programmers.count(), 20);
-    const RoundSettings settings = Settings(SerialOnFailure::Reuse);
-    const std::vector<std::string> names = UnitLabels(programmers);
-    const auto failing =
-        static_cast<int>(std::find(names.begin(), names.end(), "U7") - names.begin());
-    std::set<std::uint32_t> passed;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ProductionRound production(host, settings);
-        const std::vector<UnitReport> reports = Round(host, production, programmers);
-        EXPECT_EQ(production.counts().passed, 19);
-        EXPECT_EQ(production.counts().failed, 1);
-        for (int i = 0; i < 20; ++i) {
-            const std::string& name = names[static_cast<std::size_t>(i)];
-            EXPECT_EQ(reports[static_cast<std::size_t>(i)].code, i == failing ? kExitChipFailed : 0)
-                << name;
-            EXPECT_EQ(host.ended.at(name), reports[static_cast<std::size_t>(i)].code);
-            if (i != failing) {
-                EXPECT_EQ(host.highest.at(name), 100) << name;
-                EXPECT_TRUE(passed.insert(SerialOnChip(name)).second) << "number given twice";
+// A failed unit's number goes back to the pool only when no write reached its chip: one whose
+// programmer never opened gives it to the next round's first unit; one whose write began keeps it
+// for ever, whatever the policy.
+TEST_F(ProductionRoundTest, TwentyUnitsReportFromTheirThreadsAndOnlyAnUnwrittenNumberIsReused) {
+    struct Case {
+        const char* fault;
+        ExitCode code;
+        bool reused;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"fail_ioctl = 0x222070", kExitNoProgrammer, true, "is kept for the next unit"},  // no power
+        {"never_ready = 1", kExitChipFailed, false, "may be on the chip and is never given again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        for (const char* file : {"next.txt", "next.txt.reuse", "log.csv"}) {
+            std::remove(folder.Path(file).c_str());
+        }
+        auto bench = Bench(20, 7, c.fault);
+        RecordingHost host(*bench);
+        DeviceList programmers;
+        programmers.Enumerate(*bench);
+        ASSERT_EQ(programmers.count(), 20);
+        const RoundSettings settings = Settings(SerialOnFailure::Reuse);
+        const std::vector<std::string> names = UnitLabels(programmers);
+        const auto failing =
+            static_cast<int>(std::find(names.begin(), names.end(), "U7") - names.begin());
+        std::set<std::uint32_t> passed;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ProductionRound production(host, settings);
+            const std::vector<UnitReport> reports = Round(host, production, programmers);
+            EXPECT_EQ(production.counts().passed, 19);
+            EXPECT_EQ(production.counts().failed, 1);
+            for (int i = 0; i < 20; ++i) {
+                const std::string& name = names[static_cast<std::size_t>(i)];
+                EXPECT_EQ(reports[static_cast<std::size_t>(i)].code, i == failing ? c.code : 0)
+                    << name;
+                EXPECT_EQ(host.ended.at(name), reports[static_cast<std::size_t>(i)].code);
+                if (i != failing) {
+                    EXPECT_EQ(host.highest.at(name), 100) << name;
+                    EXPECT_TRUE(passed.insert(SerialOnChip(name)).second) << "number given twice";
+                }
+            }
+            EXPECT_THAT(host.said.at("U7"), testing::Contains(testing::HasSubstr(c.said)));
+        }
+        EXPECT_EQ(host.started.size(), 20u);
+        EXPECT_GT(host.threads.size(), 1u) << "the units report from their own threads";
+        // The first round gives 500 to 519 in unit order. Reused, U7's number goes to the first
+        // unit of the second round, whose others take 520 on, and U7's second number waits for
+        // the next round; kept, both of U7's numbers are gone and the second round takes 520 on.
+        const std::uint32_t first = 500 + static_cast<std::uint32_t>(failing);
+        const std::uint32_t second = (c.reused ? 519 : 520) + static_cast<std::uint32_t>(failing);
+        std::set<std::uint32_t> expected;
+        for (std::uint32_t number = 500; number <= (c.reused ? 538 : 539); ++number) {
+            if (number != second && (c.reused || number != first)) {
+                expected.insert(number);
             }
         }
-        EXPECT_THAT(host.said.at("U7"),
-                    testing::Contains(testing::HasSubstr("is kept for the next unit")));
+        EXPECT_EQ(passed, expected);
+        EXPECT_EQ(folder.ReadFile("next.txt"), c.reused ? "539\n" : "540\n");
+        EXPECT_EQ(folder.ReadFile("next.txt.reuse"), c.reused ? std::to_string(second) + "\n" : "");
     }
-    EXPECT_EQ(host.started.size(), 20u);
-    EXPECT_GT(host.threads.size(), 1u) << "the units report from their own threads";
-    // The first round gives 500 to 519 in unit order; U7's number goes to the first unit of the
-    // second round, whose others take 520 on; U7's second number waits for the next round.
-    const std::uint32_t waiting = 519 + static_cast<std::uint32_t>(failing);
-    std::set<std::uint32_t> expected;
-    for (std::uint32_t number = 500; number <= 538; ++number) {
-        if (number != waiting) {
-            expected.insert(number);
-        }
-    }
-    EXPECT_EQ(passed, expected);
-    EXPECT_EQ(folder.ReadFile("next.txt"), "539\n");
-    EXPECT_EQ(folder.ReadFile("next.txt.reuse"), std::to_string(waiting) + "\n");
     std::istringstream log(folder.ReadFile("log.csv"));
     std::string line;
     std::getline(log, line);
@@ -224,7 +246,8 @@ TEST_F(ProductionRoundTest, StopCancelsEveryUnitAtItsNextStepAndTheCountsSaySo) 
     EXPECT_EQ(round.counts().passed + round.counts().failed, 3);
     EXPECT_GE(round.counts().failed, 1);
     EXPECT_EQ(folder.ReadFile("next.txt"), "503\n") << "a discarded number is not given back";
-    EXPECT_THAT(host.said.at("U1"), testing::Contains("serial number 501 is left unused"));
+    EXPECT_THAT(host.said.at("U1"),
+                testing::Contains("serial number 501 may be on the chip and is never given again"));
 }
 
 }  // namespace

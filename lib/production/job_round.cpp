@@ -1,4 +1,4 @@
-#include "production/JobRound.h"
+#include "production/job_round.h"
 
 #include "catalogue/catalogue.h"
 #include "data/file_names.h"
@@ -7,45 +7,45 @@
 
 namespace pellam {
 
-Result<OpenedJob> OpenJob(const std::string& path, const MessageTexts& texts) {
+Result<OpenedJob, CodedError> OpenJob(const std::string& path, const MessageTexts& texts) {
     Result<ProductionJob, CodedError> read = ReadJobFile(path, texts);
     if (!read) {
-        return Fail(read.error().reason);
+        return Failure{read.error()};
     }
+    const auto refused = [](ExitCode code, const Error& error) {
+        return Failure{CodedError{code, error.reason}};
+    };
     OpenedJob opened{path, std::move(read).value(), {}, 0};
     const ProductionJob& job = opened.job;
     RoundSettings& settings = opened.settings;
     settings.command = RoundCommand::Program;
-    settings.commandName = "program";
+    settings.commandName = "run";
     settings.texts = texts;
     settings.chipRow = FindChipRow(job.chip);
     const Result<int> voltageRow = VoltageRowNamed(job.voltage, texts);
     if (!voltageRow) {
-        return Fail(voltageRow.error().reason);
+        return refused(kExitUsage, voltageRow.error());
     }
     settings.voltageRow = *voltageRow;
     if (Result<void> range = SetRoundRange(job.start, job.length, texts, settings); !range) {
-        return Fail(range.error().reason);
+        return refused(kExitUsage, range.error());
     }
     const SerialOptions serialOptions{job.serial, job.serialAt, job.serialFormat, job.serialStep,
                                       job.serialFile};
     if (Result<void> serial = SetRoundSerial(serialOptions, texts, settings); !serial) {
-        return Fail(serial.error().reason);
+        return refused(kExitUsage, serial.error());
     }
-    const Result<std::optional<std::uint32_t>, CodedError> crc =
-        ImageFileCrc(job.image, job.imageCrc, texts);
+    const Result<std::uint32_t> crc = LoadImage(job.image, job.format, settings.chipRow, texts,
+                                                ReadAsAdvice::Extension, settings.image);
     if (!crc) {
-        return Fail(crc.error().reason);
+        return refused(kExitFileError, crc.error());
     }
-    if (Result<void> loaded = LoadImage(job.image, job.format, settings.chipRow, texts,
-                                        ReadAsAdvice::Extension, settings.image);
-        !loaded) {
-        return Fail(loaded.error().reason);
+    if (job.imageCrc && *job.imageCrc != *crc) {
+        return Failure{CodedError{kExitFileError,
+                                  texts.Text(TextId::ImageChanged, {job.image, Crc32Text(*crc),
+                                                                    Crc32Text(*job.imageCrc)})}};
     }
-    if (!*crc) {  // it loaded, so it was replaced while being read
-        return Fail(texts.MessageText(kFileReadError) + " " + job.image);
-    }
-    opened.imageCrc = **crc;
+    opened.imageCrc = *crc;
     settings.imageFile = job.image;
     settings.changedOnly = job.changedOnly;
     settings.serialFile = job.serialFile;

@@ -1,18 +1,12 @@
-#include "image_save_failures.h"
+#include "production/image_save_failures.h"
 
 #include <utility>
 
 namespace pellam {
 
-ImageSaveFailures::ImageSaveFailures(HostDriver& host) : host_(host) {
-    host_.OnImageSaveFailure([this](const std::string& error) {
-        std::lock_guard lock(mutex_);
-        errors_[std::this_thread::get_id()].push_back(error);
-    });
-}
-
-ImageSaveFailures::~ImageSaveFailures() {
-    host_.OnImageSaveFailure(nullptr);
+void ImageSaveFailures::Add(const std::string& error) {
+    std::lock_guard lock(mutex_);
+    errors_[std::this_thread::get_id()].push_back(error);
 }
 
 std::vector<std::string> ImageSaveFailures::TakeOwn() {
