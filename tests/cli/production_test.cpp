@@ -519,6 +519,8 @@ TEST_F(CliProductionTest, RunRefusesABadJobOrAChangedImageBeforeAnyChip) {
         {"", 4, "cannot read the job file job.pjob"},
         {head + "image = fw.bin\nspeed = 5\n", 2, "job.pjob, line 4: unknown key speed"},
         {head + "image = fw.bin\nserial = ten\n", 2, "job.pjob, line 4: --serial and"},
+        {head + "image = fw.bin\nserial = 1001\nserial-at = 10\n", 2,
+         "job.pjob, line 4: a job that numbers chips needs a serial file"},
         {"[job]\nimage = fw.bin\n", 2, "job.pjob: chip is missing"},
         {head + "image = gone.bin\n", 4, "gone.bin"},
         {head + "image = fw.bin\nimage-crc32 = 0BADF00D\n", 4,

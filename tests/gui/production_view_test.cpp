@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -17,12 +18,13 @@
 #include "production/ProductionView.h"
 #include "production/UnitTile.h"
 #include "production/serial_numbers.h"
+#include "StopRequests.h"
 
 namespace pellam {
 namespace {
 
-// The bench, with its first write held until the test lets it go: a round that is surely still
-// running when a key arrives.
+// The bench, with every write held once armed until the test lets them go: a round whose units
+// are all surely still running when a key arrives.
 class HeldDriver final : public ProgrammerDriver {
 public:
     explicit HeldDriver(ProgrammerDriver& inner) : inner_(inner) {}
@@ -35,10 +37,9 @@ public:
     }
     int Write(DeviceHandle handle, std::span<const std::uint8_t> bytes) override {
         std::unique_lock lock(mutex_);
-        if (armed_) {
-            armed_ = false;
-            held = true;
-            released_.wait(lock, [this] { return release_; });
+        if (holding_) {
+            ++held;
+            released_.wait(lock, [this] { return !holding_; });
         }
         lock.unlock();
         return inner_.Write(handle, bytes);
@@ -49,23 +50,22 @@ public:
 
     void arm() {
         std::lock_guard lock(mutex_);
-        armed_ = true;
+        holding_ = true;
     }
     void release() {
         {
             std::lock_guard lock(mutex_);
-            release_ = true;
+            holding_ = false;
         }
         released_.notify_all();
     }
-    std::atomic<bool> held = false;
+    std::atomic<int> held = 0;  // writes that were held
 
 private:
     ProgrammerDriver& inner_;
     std::mutex mutex_;
     std::condition_variable released_;
-    bool armed_ = false;
-    bool release_ = false;
+    bool holding_ = false;
 };
 
 constexpr int kImageSize = 256;  // a 25C020
@@ -82,13 +82,14 @@ protected:
         PellamApplication::UseLanguage(Language::Japanese);
     }
 
-    // `count` BRASK-20 units named U0, U1 ... with a 25C020 each; the last never gets ready.
-    void attachUnits(int count) {
+    // `count` BRASK-20 units named U0, U1 ... with a 25C020 each; the last never gets ready
+    // unless `allReady`.
+    void attachUnits(int count, bool allReady = false) {
         for (int i = 0; i < count; ++i) {
             auto unit = bench.Attach(sim::UnitModel::Brask20, i, "25C020");
             ASSERT_TRUE(unit->SetName("U" + std::to_string(i)));
             unit->SetChipMemory(std::vector<std::uint8_t>(kImageSize, 0x00));
-            if (i == count - 1) {
+            if (i == count - 1 && !allReady) {
                 unit->SetFaults({.neverReady = true});
             }
             units.push_back(unit);
@@ -108,6 +109,42 @@ protected:
                       "\nserial = 1000\nserial-at = 10\nserial-format = le32\n"
                       "serial-file = serials.txt\nlog = production.csv\n");
         return job;
+    }
+    // The window over the bench through `held`, and a round of the job started with every unit
+    // held at its first write.
+    ProductionView* startHeldRound() {
+        held = std::make_unique<HeldDriver>(tracer);
+        MainFormSetup setup;
+        setup.settingsPath = settingsPath();
+        setup.executableFolder = folder.path().toStdString();
+        window = std::make_unique<TMainForm>(*held, bench.clock(), std::move(setup));
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ProductionView* view = openJob(writeJob());
+        EXPECT_NE(view, nullptr);
+        if (view) {
+            held->arm();
+            QTest::keyClick(window.get(), Qt::Key_F5);
+            const auto units = static_cast<int>(view->tiles().size());
+            EXPECT_TRUE(QTest::qWaitFor([this, units] { return held->held == units; }));
+            EXPECT_TRUE(view->roundRunning());
+        }
+        return view;
+    }
+    // Every unit of the round stopped in its write: failed as interrupted, and logged once.
+    void expectEveryUnitInterruptedAndLogged(const ProductionView& view) {
+        for (const UnitTile* tile : view.tiles()) {
+            EXPECT_EQ(tile->state(), UnitTile::State::Failed) << tile->name().toStdString();
+            EXPECT_EQ(tile->reason().toStdString(),
+                      MessageTexts(true).Text(TextId::ResultInterrupted))
+                << tile->name().toStdString();
+        }
+        const std::string log = readFile(path("production.csv"));
+        EXPECT_EQ(Lines(log), 1 + static_cast<int>(view.tiles().size())) << log;
+        EXPECT_EQ(static_cast<int>(std::count(log.begin(), log.end(), ',')),
+                  14 * Lines(log))  // every line whole
+            << log;
     }
     ProductionView* openJob(const std::string& job) {
         window->openJob(job);
@@ -175,6 +212,7 @@ TEST_F(ProductionViewTest, F5AndSpaceRunRoundsOverEveryUnitAndCountThem) {
     EXPECT_EQ(Label(*view, "NextSerial"), "次の番号 1003");
     const std::string log = readFile(path("production.csv"));
     EXPECT_EQ(Lines(log), 4) << log;  // the header and one line a unit
+    EXPECT_THAT(log, testing::HasSubstr(",run,")) << "the command's word as pellam-cli run logs it";
     EXPECT_THAT(log, testing::HasSubstr("line.pjob"));
 
     runRound(*view, Qt::Key_Space);
@@ -196,39 +234,77 @@ TEST_F(ProductionViewTest, AUnitUnpluggedShowsSoAndOnePluggedInJoinsTheNextRound
     EXPECT_EQ(late->ChipMemory(), imageWithSerial(1001));  // after U1's, in unit order
 }
 
+// Esc with every unit in the middle of its write: each one stops at its next step.
 TEST_F(ProductionViewTest, EscStopsARunningRoundAndEveryUnitIsReportedWhole) {
-    attachUnits(3);
-    held = std::make_unique<HeldDriver>(tracer);
-    MainFormSetup setup;
-    setup.settingsPath = settingsPath();
-    setup.executableFolder = folder.path().toStdString();
-    window = std::make_unique<TMainForm>(*held, bench.clock(), std::move(setup));
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ProductionView* view = openJob(writeJob());
+    attachUnits(3, true);
+    ProductionView* view = startHeldRound();
     ASSERT_NE(view, nullptr);
-    QSignalSpy finished(view, &ProductionView::roundFinished);
-    held->arm();
-    QTest::keyClick(window.get(), Qt::Key_F5);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return held->held.load(); }));
-    EXPECT_TRUE(view->roundRunning());
     EXPECT_FALSE(view->findChild<QPushButton*>("CloseJob")->isEnabled());
+    QSignalSpy finished(view, &ProductionView::roundFinished);
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     held->release();
     ASSERT_TRUE(finished.wait(10000));
-    int interrupted = 0;
-    for (const UnitTile* tile : view->tiles()) {
-        EXPECT_TRUE(tile->state() == UnitTile::State::Passed ||
-                    tile->state() == UnitTile::State::Failed)
-            << tile->stateWord().toStdString();
-        interrupted += tile->reason() ==
-                       QString::fromStdString(MessageTexts(true).Text(TextId::ResultInterrupted));
-    }
-    EXPECT_GE(interrupted, 1);
-    EXPECT_EQ(view->passed() + view->failed(), 3);
-    EXPECT_EQ(Lines(readFile(path("production.csv"))), 4);  // every unit logged, once
+    EXPECT_EQ(view->failed(), 3);
+    expectEveryUnitInterruptedAndLogged(*view);
+}
+
+// The window closed during a round asks first; stopped, the round ends with every unit logged
+// before the window goes.
+TEST_F(ProductionViewTest, ClosingTheWindowDuringARoundAsksAndWaitsForItsEnd) {
+    attachUnits(3, true);
+    ProductionView* view = startHeldRound();
+    ASSERT_NE(view, nullptr);
+    watcher.questionAnswer = QMessageBox::No;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(watcher.questions.size(), 1u);
+    EXPECT_EQ(watcher.questions[0], "生産ラウンドの実行中です。停止して終了しますか？");
+    EXPECT_TRUE(view->roundRunning()) << "kept running when told No";
+    EXPECT_TRUE(window->isVisible());
+
+    watcher.questionAnswer = QMessageBox::Yes;
+    EXPECT_FALSE(window->close()) << "closed before the round ended";
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 10000));
+    expectEveryUnitInterruptedAndLogged(*view);
+    EXPECT_EQ(readFile(path("serials.txt")), "1003\n") << "no number given twice";
+}
+
+// The end of the Windows session gives the program two seconds: the round is cancelled, its units
+// logged and the window closed within them, counted from the request.
+TEST_F(ProductionViewTest, TheSessionEndingDuringARoundEndsItWithEveryUnitLoggedInTime) {
+    attachUnits(3, true);
+    ProductionView* view = startHeldRound();
+    ASSERT_NE(view, nullptr);
+    StopRequests requests;
+    requests.attach(*window);
+    QTimer::singleShot(0, [this] { held->release(); });  // once the request is being handled
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    requests.stopRequested(true);
+    EXPECT_LE(sinceRequest.elapsed(), TMainForm::kStopMilliseconds);
+    EXPECT_FALSE(window->isVisible());
+    expectEveryUnitInterruptedAndLogged(*view);
+}
+
+// A chip whose image the simulated bench cannot save fails its unit, as pellam-cli reports it.
+TEST_F(ProductionViewTest, AUnitWhoseChipImageCannotBeSavedFails) {
+    attachUnits(2, true);
+    units[1]->SetImageFile(path("u1.bin"));
+    start();
+    ProductionView* view = openJob(writeJob());
+    ASSERT_NE(view, nullptr);
+    // No folder "none": the round's change of the chip cannot be saved.
+    units[1]->SetImageFile(path("none/chip.bin"));
+    bench.SetSaveFailureHandler(
+        [this](const std::string& error) { window->reportImageSaveFailure(error); });
+    runRound(*view, Qt::Key_F5);
+    EXPECT_EQ(States(*view), (std::vector<std::string>{"U0 合格", "U1 不合格"}));
+    EXPECT_THAT(view->tiles()[1]->reason().toStdString(),
+                testing::HasSubstr("チップのイメージを保存できません"));
+    EXPECT_THAT(readFile(path("production.csv")), testing::HasSubstr(",chip image not saved: "));
+    EXPECT_TRUE(watcher.messages.empty()) << "told on its tile, not in a box";
+    bench.SetSaveFailureHandler(nullptr);
 }
 
 TEST_F(ProductionViewTest, TheJobLocksTheWindowAndClosingItRestoresIt) {
@@ -334,6 +410,59 @@ TEST_F(ProductionViewTest, AJobSavedFromTheWindowOpensAsTheSameJob) {
     EXPECT_EQ(opened.settings.serial->address, 0x20);
     EXPECT_EQ(opened.job.serialFile, path("next.txt"));
     EXPECT_EQ(opened.job.log, path("run.csv"));
+}
+
+// An opened job saved elsewhere keeps its serial file and log, shown and written with their full
+// paths; the image beside the new job replaces a file only when the user says so; numbers asked
+// for without a serial file get one beside the job.
+TEST_F(ProductionViewTest, SaveAsJobKeepsTheJobsFilesAndAsksBeforeReplacingAnImage) {
+    attachUnits(1);
+    start();
+    ASSERT_NE(openJob(writeJob()), nullptr);
+    QTest::mouseClick(window->productionView()->findChild<QPushButton*>("CloseJob"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("other"));
+    writeFile(path("other/copy.hex"), "old");
+    std::string jobName;
+    std::vector<std::string> shown;
+    bool clearSerialFile = false;
+    watcher.otherModal = [&](QWidget& modal) {
+        if (auto* settings = qobject_cast<JobSettingsDialog*>(&modal)) {
+            auto* serialFile = settings->findChild<QLineEdit*>("SerialFile");
+            shown = {serialFile->text().toStdString(),
+                     settings->findChild<QLineEdit*>("Log")->text().toStdString()};
+            if (clearSerialFile) {
+                serialFile->clear();
+            }
+            settings->accept();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            dialog->selectFile(QString::fromStdString(jobName));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    };
+    jobName = path("other/copy.pjob");
+    watcher.questionAnswer = QMessageBox::No;
+    window->mnSaveJob->trigger();
+    EXPECT_EQ(shown, (std::vector<std::string>{path("serials.txt"), path("production.csv")}));
+    ASSERT_EQ(watcher.questions.size(), 1u);
+    EXPECT_THAT(watcher.questions[0], testing::HasSubstr(path("other/copy.hex")));
+    EXPECT_EQ(readFile(path("other/copy.hex")), "old") << "replaced without asking";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(jobName)));
+
+    watcher.questionAnswer = QMessageBox::Yes;
+    window->mnSaveJob->trigger();
+    EXPECT_NE(readFile(path("other/copy.hex")), "old");
+    const auto saved = ReadJobFile(jobName, MessageTexts(false));
+    ASSERT_TRUE(saved.ok()) << saved.error().reason;
+    EXPECT_EQ(saved->serialFile, path("serials.txt")) << "the numbering goes on where it was";
+    EXPECT_EQ(saved->log, path("production.csv"));
+
+    jobName = path("other/fresh.pjob");
+    clearSerialFile = true;
+    window->mnSaveJob->trigger();
+    const auto fresh = ReadJobFile(jobName, MessageTexts(false));
+    ASSERT_TRUE(fresh.ok()) << fresh.error().reason;
+    EXPECT_EQ(fresh->serialFile, path("other/fresh.serial.txt"));
 }
 
 // Twenty units on a bench file (the names a BRASK-20 can hold at their longest), the last never

@@ -118,6 +118,9 @@ TEST(JobFile, BadJobsAreRefusedWithTheirLineAndReason) {
         {"[job]\nchip = 26C999\nimage = fw.bin\n", "line 2: unknown chip type 26C999"},
         {"[job]\nchip = 25C020\n", ": image is missing"},
         {"[job]\nimage = fw.bin\n", ": chip is missing"},
+        // Numbers kept nowhere would start again every round.
+        {good + "serial-at = 10\nserial = 1000\n",
+         "line 5: a job that numbers chips needs a serial file"},
         {"", ": chip is missing"},
     };
     TempFolder folder;
