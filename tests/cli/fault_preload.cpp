@@ -4,6 +4,8 @@
 //                         allocation (the first thread to get there)
 //   FAULT_THREAD_START=N  the Nth thread start fails with EAGAIN
 //   FAULT_RENAME=1        every rename fails with EIO (a share gone between write and rename)
+//   FAULT_SWAP=NAME:NEW   once a file named NAME has been read and closed, NEW is renamed over
+//                         it (a file replaced while the program works with it)
 // Each but the rename fails once; without the variables nothing changes. It also keeps a journal on request:
 //   FAULT_JOURNAL=FILE    appends "fsync PATH" and "rename FROM TO" for each such call
 
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -108,4 +111,25 @@ extern "C" int rename(const char* from, const char* to) {
         return -1;
     }
     return real(from, to);
+}
+
+extern "C" int fclose(FILE* stream) {
+    using Fclose = int (*)(FILE*);
+    static const auto real = reinterpret_cast<Fclose>(dlsym(RTLD_NEXT, "fclose"));
+    static std::atomic<bool> swapped{false};
+    const char* swap = std::getenv("FAULT_SWAP");
+    if (swap == nullptr || swapped) {
+        return real(stream);
+    }
+    const std::string names = swap;
+    const std::string name = "/" + names.substr(0, names.find(':'));
+    const std::string path = pathOf(fileno(stream));
+    const int result = real(stream);
+    if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+        !swapped.exchange(true)) {
+        const std::string replacement = path.substr(0, path.size() - name.size() + 1) +
+                                        names.substr(names.find(':') + 1);
+        rename(replacement.c_str(), path.c_str());
+    }
+    return result;
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli_process.h"
+#include "data/data_buffer.h"
+#include "production/production_job.h"
 
 namespace pellam {
 namespace {
@@ -547,6 +553,125 @@ TEST_F(CliProductionTest, RunRefusesABadJobOrAChangedImageBeforeAnyChip) {
     const CliRun same = Run({"run", "job.pjob"});
     EXPECT_EQ(same.exitCode, 0) << same.err;
     EXPECT_EQ(folder.ReadFile("u0.bin"), folder.ReadFile("fw.bin"));
+}
+
+// The image replaced between the job's check and the load would be programmed unchecked: the
+// bytes checked are the bytes loaded.
+TEST_F(CliProductionTest, RunProgramsTheImageBytesItChecked) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer refuses a library preloaded before its own";
+#endif
+    WriteBench(1, "25C020");
+    const std::string checked = Bytes(RandomBytes(256, 63));
+    folder.WriteFile("fw.bin", checked);
+    folder.WriteFile("other.bin", Bytes(RandomBytes(256, 64)));
+    const std::uint32_t crc =
+        BufferCrc32(reinterpret_cast<const std::uint8_t*>(checked.data()), 256);
+    folder.WriteFile("job.pjob",
+                     "[job]\nchip = 25C020\nimage = fw.bin\nimage-crc32 = " + Crc32Text(crc) + "\n");
+    CliRun run;
+    {
+        const ScopedEnvironment preload(
+            {{"LD_PRELOAD", PELLAM_FAULT_PRELOAD}, {"FAULT_SWAP", "fw.bin:other.bin"}});
+        run = Run({"run", "job.pjob"});
+    }
+    ASSERT_EQ(folder.ReadFile("fw.bin"), Bytes(RandomBytes(256, 64))) << "the file was not replaced";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(folder.ReadFile("u0.bin"), checked);
+}
+
+// A job's programmer list is read as the window reads it: the units named run; one not attached
+// is said and ends the run in exit 3 while the others are programmed.
+TEST_F(CliProductionTest, RunTakesTheJobsListOfProgrammers) {
+    WriteBench(3, "25C020");
+    const std::string image = Bytes(RandomBytes(256, 65));
+    folder.WriteFile("fw.bin", image);
+    struct Case {
+        const char* programmers;
+        int exitCode;
+        std::vector<bool> programmed;
+    };
+    const Case cases[] = {
+        {"U0, U2", 0, {true, false, true}},
+        {"U1,U9", 3, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programmers);
+        for (const char* chip : {"u0.bin", "u1.bin", "u2.bin"}) {
+            std::remove(folder.Path(chip).c_str());
+        }
+        folder.WriteFile("job.pjob", std::string("[job]\nchip = 25C020\nimage = fw.bin\n"
+                                                 "programmer = ") +
+                                         c.programmers + "\nlog = log.csv\n");
+        const CliRun run = Run({"run", "job.pjob"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(folder.ReadFile("u" + std::to_string(i) + ".bin") == image,
+                      c.programmed[static_cast<std::size_t>(i)])
+                << "U" << i;
+        }
+        if (c.exitCode != 0) {
+            EXPECT_THAT(run.err, HasSubstr("U9"));
+        }
+    }
+    for (const auto& row : LogRows(folder.ReadFile("log.csv"))) {
+        EXPECT_TRUE(row.at(5) == "command" || row.at(5) == "run") << row.at(5);
+    }
+}
+
+// Files of this process and the programs it starts end at `bytes`: a write beyond fails (EFBIG),
+// as on a full disk, instead of ending the writer.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) : ignored_(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, ignored_);
+    }
+
+private:
+    rlimit old_{};
+    sighandler_t ignored_;
+};
+
+// Chips programmed and verified whose log lines cannot be written: each unit says "log not
+// written" in its table line, its JSON and its exit code, and its number, on the chip, is never
+// given again even where the job reuses numbers.
+TEST_F(CliProductionTest, AUnitWhoseLogLineIsNotWrittenFailsAndKeepsItsNumber) {
+    WriteBench(2, "25C020");
+    folder.WriteFile("fw.bin", Bytes(RandomBytes(256, 66)));
+    folder.WriteFile("job.pjob",
+                     "[job]\nchip = 25C020\nprogrammer = all\nimage = fw.bin\nserial = 100\n"
+                     "serial-at = 10\nserial-file = next.txt\nserial-on-failure = reuse\n"
+                     "log = log.csv\n");
+    constexpr rlim_t kLimit = 4096;
+    folder.WriteFile("log.csv", std::string(kLimit, '\n'));  // full
+    CliRun json;
+    CliRun text;
+    {
+        const ScopedFileSizeLimit full(kLimit);
+        json = Run({"run", "job.pjob", "--json"});
+        text = Run({"run", "job.pjob"});
+    }
+    EXPECT_EQ(json.exitCode, 4) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document["counts"], nlohmann::json({{"passed", 0}, {"failed", 2}}));
+    for (const nlohmann::json& unit : document["units"]) {
+        SCOPED_TRACE(unit.dump());
+        EXPECT_THAT(unit["result"].get<std::string>(), testing::StartsWith("log not written: "));
+        EXPECT_EQ(unit["exit_code"], 4);
+        EXPECT_THAT(unit["error"].get<std::string>(), HasSubstr("log.csv"));
+    }
+    EXPECT_EQ(text.exitCode, 4) << text.err;
+    EXPECT_THAT(text.out, testing::ContainsRegex("\nU1 +log not written: "));
+    EXPECT_EQ(folder.ReadFile("next.txt"), "104\n");
+    EXPECT_EQ(folder.ReadFile("next.txt.reuse"), "") << "a number on a chip given back";
+    EXPECT_THAT(text.err, HasSubstr("serial number 103 may be on the chip"));
 }
 
 // Rounds of 3 and of 20 units from a job in a folder of its own, one unit never powered: with
