@@ -27,10 +27,11 @@ void CliRoundHost::Say(const RoundUnit& unit, UnitChannel channel, const std::st
 
 void CliRoundHost::UnitEnded(const RoundUnit& unit, const UnitReport& report) {
     if (job_.options.stats && report.figures) {
-        char milliseconds[32];
-        std::snprintf(milliseconds, sizeof milliseconds, "%.3f", *WireMilliseconds(report));
+        char times[64];
+        std::snprintf(times, sizeof times, " wire_ms=%.3f elapsed_ms=%.3f",
+                      *WireMilliseconds(report), report.elapsedMilliseconds);
         PrintError("stats: " + unit.name + " transfers=" +
-                   std::to_string(report.figures->transfers) + " wire_ms=" + milliseconds);
+                   std::to_string(report.figures->transfers) + times);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "production/production_round.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <ios>
 #include <new>
@@ -216,6 +217,7 @@ void ReleaseAfterFailure(Connection& connection) noexcept {
 
 UnitReport RunUnit(RoundHost& host, const DeviceList& programmers, const RoundSettings& settings,
                    const RoundUnit& unit, const std::atomic<bool>& cancel) {
+    const auto began = std::chrono::steady_clock::now();
     host.UnitStarted(unit);
     const std::unique_ptr<UserInterface> own = host.InterfaceFor(unit);
     UnitInterface ui(*own, host, unit, cancel);
@@ -257,6 +259,8 @@ UnitReport RunUnit(RoundHost& host, const DeviceList& programmers, const RoundSe
         report.figures = UnitFigures{after->transfers - before->transfers,
                                      after->microseconds - before->microseconds};
     }
+    report.elapsedMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     host.UnitEnded(unit, report);
     return report;
 }

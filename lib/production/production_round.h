@@ -100,6 +100,7 @@ struct UnitReport {
     bool chipWritten = false;
     std::optional<std::uint32_t> imageCrc;
     std::optional<UnitFigures> figures;
+    double elapsedMilliseconds = 0;            // the command's real time, start to end
     std::unique_ptr<DataBuffer> readImage;     // a read that finished, until its file is written
     std::string resultDetail;                  // what the result text names, if anything
     int differences = 0;                       // all the compare found

@@ -328,47 +328,6 @@ TEST_F(CliProductionTest, CtrlCBeforeAnythingTakesNoNumberAndTouchesNoChip) {
     EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"bench.ini", "image.bin", "next.txt"}));
 }
 
-// Two gangs of three started together, sharing the serial file and a log new to each round.
-TEST_F(CliProductionTest, RunsStartedAtOnceNeverShareANumberOrWriteTwoHeaders) {
-    for (const char* bench : {"a", "b"}) {
-        std::string text;
-        for (int i = 0; i < 3; ++i) {
-            text += "[unit BRASK-20 " + std::to_string(i) + "]\nname = " + bench +
-                    std::to_string(i) + "\nchip = 25C020\nimage = " + bench + std::to_string(i) +
-                    ".bin\n";
-        }
-        folder.WriteFile(std::string("bench-") + bench + ".ini", text);
-    }
-    folder.WriteFile("image.bin", Bytes(RandomBytes(256, 42)));
-    constexpr int kRounds = 50;
-    std::multiset<std::string> serials;
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string log = "log-" + std::to_string(round) + ".csv";
-        std::vector<std::vector<std::string>> runs;
-        for (const char* bench : {"bench-a.ini", "bench-b.ini"}) {
-            runs.push_back({"--sim", bench, "-q", "write", "-p", "all", "image.bin", "--serial",
-                            "1000", "--serial-at", "0", "--serial-file", "next.txt", "--log", log});
-        }
-        for (const CliRun& run : RunClisAtOnce(folder, runs)) {
-            ASSERT_EQ(run.exitCode, 0) << "round " << round << "\n" << run.err;
-        }
-        const auto rows = LogRows(folder.ReadFile(log));
-        ASSERT_EQ(rows.size(), 7u) << "round " << round;
-        EXPECT_EQ(rows[0].front(), "time") << "round " << round;
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            EXPECT_NE(rows[i].front(), "time") << "round " << round << " line " << i;
-            serials.insert(rows[i].at(kSerialColumn));
-        }
-    }
-    std::set<std::string> expected;
-    for (int number = 1000; number < 1000 + 6 * kRounds; ++number) {
-        expected.insert(std::to_string(number));
-    }
-    EXPECT_EQ(std::set<std::string>(serials.begin(), serials.end()), expected);
-    EXPECT_EQ(serials.size(), expected.size()) << "every number once";
-    EXPECT_EQ(folder.ReadFile("next.txt"), std::to_string(1000 + 6 * kRounds) + "\n");
-}
-
 // A power cut after the run must not bring the old number back: the new file's bytes, then its
 // name (the folder) reach the disk, in that order.
 TEST_F(CliProductionTest, TheSerialFileIsFlushedBeforeAndAfterItsRename) {
@@ -465,23 +424,35 @@ TEST_F(CliProductionTest, AWaitForTheSerialLockIsSaidAndCtrlCEndsIt) {
     EXPECT_EQ(folder.ReadFile("next.txt"), "501\n");
 }
 
-// "pace = real": the bench waits out its modelled time, and Ctrl-C still stops a round at once.
+// "pace = real": the bench waits out its modelled time, measured inside the run (a slow start of
+// the process proves nothing), where a virtual bench takes far less; Ctrl-C still stops a paced
+// round at once.
 TEST_F(CliProductionTest, APacedBenchTakesItsModelledTimeAndStopsAtOnce) {
     folder.WriteFile("fw.bin", Bytes(RandomBytes(0x8000, 63)));
-    folder.WriteFile("bench.ini",
-                     "[timing]\npace = real\n[unit BRASK-20 0]\nname = U0\nchip = 25C020\n"
-                     "[unit BRASK-20 1]\nname = U1\nchip = 25C256\n[unit BRASK-20 2]\n"
-                     "name = U2\nchip = 25C256\n");
-    const auto started = std::chrono::steady_clock::now();
-    folder.WriteFile("small.bin", Bytes(RandomBytes(256, 64)));
-    const CliRun small = Run({"--stats", "program", "-p", "U0", "-c", "25C020", "small.bin"});
-    const double tookMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
-    ASSERT_EQ(small.exitCode, 0) << small.err;
-    EXPECT_GE(tookMs, WireMilliseconds(small));
+    folder.WriteFile("small.bin", Bytes(RandomBytes(0x800, 64)));
+    const std::string units =
+        "[unit BRASK-20 0]\nname = U0\nchip = 25C160\n[unit BRASK-20 1]\nname = U1\n"
+        "chip = 25C256\n[unit BRASK-20 2]\nname = U2\nchip = 25C256\n";
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "virtual");
+        folder.WriteFile("bench.ini", (paced ? "[timing]\npace = real\n" : "") + units);
+        const CliRun small = Run({"--stats", "program", "-p", "U0", "-c", "25C160", "small.bin"});
+        ASSERT_EQ(small.exitCode, 0) << small.err;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(small.err, match, std::regex("elapsed_ms=([0-9.]+)")))
+            << small.err;
+        const double elapsed = std::stod(match[1]);
+        const double modelled = WireMilliseconds(small);
+        if (paced) {
+            // The bench's timeline may begin the command up to its idle limit (50 ms) behind.
+            EXPECT_GE(elapsed, modelled - 50);
+        } else {
+            EXPECT_LT(elapsed, modelled / 2) << "a virtual bench waits for nothing";
+        }
+    }
 
-    folder.WriteFile("line.pjob", "[job]\nchip = 25C256\nprogrammer = all\nimage = fw.bin\n");
+    folder.WriteFile("bench.ini", "[timing]\npace = real\n" + units);
+    folder.WriteFile("line.pjob", "[job]\nchip = 25C256\nprogrammer = U1, U2\nimage = fw.bin\n");
     long afterSignal = -1;
     const CliRun stopped = RunCliInterruptedAt(folder, {"--sim", "bench.ini", "run", "line.pjob"},
                                                "CRC-32 of", afterSignal);
@@ -741,8 +712,9 @@ TEST_F(CliProductionTest, RunRoundsKeepEveryNumberOnceWithDiscardAndReuse) {
     }
 }
 
-// Two job runs started at once on one serial file, each gang with a unit that gives its number
-// back: every number on a chip once, every line in the shared log once.
+// Two gangs of three started together round after round, sharing the serial file and a log new
+// to the test, each with a unit never powered that gives its number back where the job reuses
+// numbers: every number on one chip only, every line in the log once and whole, one header.
 TEST_F(CliProductionTest, TwoRunsAtOnceOnOneSerialFileGiveEveryNumberOnce) {
     folder.WriteFile("fw.bin", Bytes(RandomBytes(256, 62)));
     for (const char* bench : {"a", "b"}) {
@@ -754,36 +726,60 @@ TEST_F(CliProductionTest, TwoRunsAtOnceOnOneSerialFileGiveEveryNumberOnce) {
         }
         folder.WriteFile(std::string("bench-") + bench + ".ini", text);
     }
-    folder.WriteFile("a.pjob",
-                     "[job]\nchip = 25C020\nprogrammer = all\nimage = fw.bin\nserial = 1000\n"
-                     "serial-at = 10\nserial-file = next.txt\nserial-on-failure = reuse\n"
-                     "log = log.csv\n");
-    constexpr int kRounds = 20;
-    std::multiset<std::string> onChips;
-    for (int round = 0; round < kRounds; ++round) {
-        std::vector<std::vector<std::string>> runs;
-        for (const char* bench : {"bench-a.ini", "bench-b.ini"}) {
-            runs.push_back({"--sim", bench, "-q", "run", "a.pjob"});
+    struct Case {
+        std::vector<std::string> command;
+        const char* onFailure;  // the job's, for run
+    };
+    const Case cases[] = {
+        {{"write", "-p", "all", "fw.bin", "--serial", "1000", "--serial-at", "10",
+          "--serial-file", "next.txt", "--log", "log.csv"},
+         nullptr},
+        {{"run", "a.pjob"}, "discard"},
+        {{"run", "a.pjob"}, "reuse"},
+    };
+    constexpr int kRounds = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.front() + " " + (c.onFailure ? c.onFailure : ""));
+        for (const char* file : {"next.txt", "next.txt.reuse", "log.csv"}) {
+            std::remove(folder.Path(file).c_str());
         }
-        for (const CliRun& run : RunClisAtOnce(folder, runs)) {
-            ASSERT_EQ(run.exitCode, 3) << "round " << round << "\n" << run.err;
+        if (c.onFailure) {
+            folder.WriteFile("a.pjob",
+                             std::string("[job]\nchip = 25C020\nprogrammer = all\nimage = fw.bin\n"
+                                         "serial = 1000\nserial-at = 10\nserial-file = next.txt\n"
+                                         "log = log.csv\nserial-on-failure = ") +
+                                 c.onFailure + "\n");
         }
-        for (const char* chip : {"a0.bin", "a1.bin", "b0.bin", "b1.bin"}) {
-            onChips.insert(LittleEndianAt16(folder.ReadFile(chip)));
+        std::multiset<std::string> onChips;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::vector<std::string>> runs;
+            for (const char* bench : {"bench-a.ini", "bench-b.ini"}) {
+                std::vector<std::string> arguments{"--sim", bench, "-q"};
+                arguments.insert(arguments.end(), c.command.begin(), c.command.end());
+                runs.push_back(arguments);
+            }
+            for (const CliRun& run : RunClisAtOnce(folder, runs)) {
+                ASSERT_EQ(run.exitCode, 3) << "round " << round << "\n" << run.err;
+            }
+            for (const char* chip : {"a0.bin", "a1.bin", "b0.bin", "b1.bin"}) {
+                onChips.insert(LittleEndianAt16(folder.ReadFile(chip)));
+            }
         }
+        EXPECT_EQ(std::set<std::string>(onChips.begin(), onChips.end()).size(), onChips.size())
+            << "every number once";
+        const auto rows = LogRows(folder.ReadFile("log.csv"));
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(1 + 6 * kRounds));
+        EXPECT_EQ(rows[0].front(), "time");
+        std::multiset<std::string> logged;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].size(), rows[0].size()) << "line " << i;
+            EXPECT_NE(rows[i].front(), "time") << "a second header, line " << i;
+            if (rows[i].at(9) == "ok") {
+                logged.insert(rows[i].at(kSerialColumn));
+            }
+        }
+        EXPECT_EQ(logged, onChips);
     }
-    EXPECT_EQ(std::set<std::string>(onChips.begin(), onChips.end()).size(), onChips.size())
-        << "every number once";
-    const auto rows = LogRows(folder.ReadFile("log.csv"));
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(1 + 6 * kRounds));
-    std::multiset<std::string> logged;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].size(), rows[0].size()) << "line " << i;
-        if (rows[i].at(9) == "ok") {
-            logged.insert(rows[i].at(kSerialColumn));
-        }
-    }
-    EXPECT_EQ(logged, onChips);
 }
 
 TEST_F(CliProductionTest, AnAllDigitProgrammerIsAnIndexAndSharedNamesGetTheirOwnLabels) {

@@ -1,5 +1,6 @@
 // A stop request (a signal, the end of the session) ends the program as the user would, whatever
 // is open: the settings are saved and no device command is left half-done.
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <set>
 
@@ -53,6 +54,7 @@ private:
 
 class StopTest : public MainWindowTest {
 protected:
+    QElapsedTimer sinceStop;  // from the request
     // Asks the window to stop as soon as `isOpen` holds.
     void stopWhen(std::function<bool()> isOpen, std::function<void()> command) {
         watcher.answering = false;
@@ -62,6 +64,7 @@ protected:
             if (isOpen()) {
                 poll.stop();
                 asked = true;
+                sinceStop.start();
                 window->stop();
             }
         });
@@ -70,9 +73,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked; }))
             << "the window was never open as intended";
     }
-    // The stop's time limit is the window's own deadline; what is checked is that it closes.
+    // Closed, counted from the request, within the two seconds the end of a Windows session
+    // allows.
     void expectStoppedWithSettingsSaved(int chipRow) {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 30000));
+        EXPECT_LE(sinceStop.elapsed(), TMainForm::kStopMilliseconds);
         window.reset();
         EXPECT_NE(readFile(settingsPath()).find("DevIndex=" + std::to_string(chipRow)),
                   std::string::npos)
@@ -111,6 +116,7 @@ TEST_F(StopTest, RunningCommandIsCancelledAndTheProgrammerReleased) {
     bool stopped = false;
     duringCommand([&] {
         stopped = true;
+        sinceStop.start();
         window->stop();
         EXPECT_TRUE(window->isVisible()) << "closed while the command runs";
     });
@@ -140,6 +146,7 @@ TEST_F(StopTest, SessionEndDuringACommandReleasesOnlyOnceTheCommandUnwound) {
         stopped = true;
         EXPECT_TRUE(unit->state().chipSelectAsserted) << "not inside the read's frame";
         watching.insideTransfers = true;
+        sinceStop.start();
         requests.stopRequested(true);
         watching.insideTransfers = false;
         EXPECT_TRUE(unit->state().chipSelectAsserted) << "waited for the command";

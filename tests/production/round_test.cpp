@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -11,7 +13,9 @@
 #include <thread>
 
 #include "catalogue/catalogue.h"
+#include "production/file_lock.h"
 #include "production/production_round.h"
+#include "production/serial_numbers.h"
 #include "production/unit_names.h"
 #include "sim/simulated_bench.h"
 #include "temp_folder.h"
@@ -248,6 +252,24 @@ TEST_F(ProductionRoundTest, StopCancelsEveryUnitAtItsNextStepAndTheCountsSaySo) 
     EXPECT_EQ(folder.ReadFile("next.txt"), "503\n") << "a discarded number is not given back";
     EXPECT_THAT(host.said.at("U1"),
                 testing::Contains("serial number 501 may be on the chip and is never given again"));
+}
+
+// The next number a window shows is read as a run beside it leaves the files, never in the middle
+// of its reservation: the read waits for the serial file's lock (on Windows an open file there
+// would also make that run's rename fail).
+TEST_F(ProductionRoundTest, TheNextNumberIsReadUnderTheSerialFilesLock) {
+    const std::string file = folder.Path("next.txt");
+    folder.WriteFile("next.txt", "1000\n");
+    auto running = std::make_unique<FileLock>();
+    ASSERT_TRUE(
+        running->LockPath(file + ".lock", MessageTexts(false), std::atomic<bool>(false), [] {}).ok());
+    std::future<std::uint64_t> next =
+        std::async(std::launch::async, [&] { return NextSerialNumber(file, 1, false, MessageTexts(false)); });
+    EXPECT_EQ(next.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "read while the run held the lock";
+    folder.WriteFile("next.txt", "1020\n");  // the run took twenty numbers
+    running.reset();
+    EXPECT_EQ(next.get(), 1020u);
 }
 
 }  // namespace
