@@ -14,21 +14,6 @@
 namespace pellam {
 namespace {
 
-// A front end that shows nothing and answers every difference with "go on".
-class SilentInterface final : public UserInterface {
-public:
-    void ShowMessage(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void ProgressCaption(const std::string&) override {}
-    void ProgressBegin(int, int) override {}
-    void ProgressStep(int) override {}
-    void ProgressEnd() override {}
-    bool ConfirmMismatch(int, int, int) override { return true; }
-    void DisableDeviceCommands() override {}
-    void EnableDeviceCommands() override {}
-    void RefreshView() override {}
-};
-
 class FixedSelection final : public Selection {
 public:
     explicit FixedSelection(int row) : row_(row) {}

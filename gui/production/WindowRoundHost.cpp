@@ -3,25 +3,6 @@
 #include <utility>
 
 namespace pellam {
-namespace {
-
-// A unit shows only its state on its tile: every message of its commands is kept from the
-// window, and a verify runs on over differences so that all of them are counted.
-class TileInterface final : public UserInterface {
-public:
-    void ShowMessage(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void ProgressCaption(const std::string&) override {}
-    void ProgressBegin(int, int) override {}
-    void ProgressStep(int) override {}
-    void ProgressEnd() override {}
-    bool ConfirmMismatch(int, int, int) override { return true; }
-    void DisableDeviceCommands() override {}
-    void EnableDeviceCommands() override {}
-    void RefreshView() override {}
-};
-
-}  // namespace
 
 WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock,
                                  ImageSaveFailures& saveFailures, const MessageTexts& texts,
@@ -32,8 +13,10 @@ WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock,
       saveFailures_(saveFailures),
       texts_(texts) {}
 
+// A unit shows only its state on its tile: every message of its commands is kept from the window,
+// and a verify runs on over differences so that all of them are counted.
 std::unique_ptr<UserInterface> WindowRoundHost::InterfaceFor(const RoundUnit&) {
-    return std::make_unique<TileInterface>();
+    return std::make_unique<SilentInterface>();
 }
 
 void WindowRoundHost::Say(const RoundUnit& unit, UnitChannel, const std::string& text) {

@@ -30,6 +30,22 @@ public:
     virtual void RefreshView() = 0;
 };
 
+// A front end that shows nothing and answers every difference with "go on": for rounds whose
+// units report through their host, and for benches.
+class SilentInterface final : public UserInterface {
+public:
+    void ShowMessage(const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void ProgressCaption(const std::string&) override {}
+    void ProgressBegin(int, int) override {}
+    void ProgressStep(int) override {}
+    void ProgressEnd() override {}
+    bool ConfirmMismatch(int, int, int) override { return true; }
+    void DisableDeviceCommands() override {}
+    void EnableDeviceCommands() override {}
+    void RefreshView() override {}
+};
+
 // The choices a front end holds in its controls, read at the moment an operation needs them.
 class Selection {
 public:

@@ -23,21 +23,6 @@
 namespace pellam {
 namespace {
 
-// Says nothing: the round reports what matters through the host.
-class SilentInterface final : public UserInterface {
-public:
-    void ShowMessage(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void ProgressCaption(const std::string&) override {}
-    void ProgressBegin(int, int) override {}
-    void ProgressStep(int) override {}
-    void ProgressEnd() override {}
-    bool ConfirmMismatch(int, int, int) override { return true; }
-    void DisableDeviceCommands() override {}
-    void EnableDeviceCommands() override {}
-    void RefreshView() override {}
-};
-
 // Keeps what the round reported, as a view would, and where it came from.
 class RecordingHost final : public RoundHost {
 public:
