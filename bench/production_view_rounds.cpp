@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "production/job_round.h"
 #include "production/ProductionView.h"
+#include "production/job_round.h"
 #include "sim/simulated_bench.h"
 
 int main(int argc, char** argv) {

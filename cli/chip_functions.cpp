@@ -70,21 +70,11 @@ ExitCode ExitCodeFor(SpecialOutcome outcome) {
     return kExitChipFailed;
 }
 
-struct FunctionRun {
-    DeviceSession& session;
-    ConsoleInterface& console;
-    const FunctionRequest& request;
-    HeldStatusLines& lines;
-    SpecialFunctions& functions;
-    Clock& clock;
-    bool quiet;
-};
-
 // What the dialog showed on its status line, then the outcome's code. A read that delivered
 // nothing is a read error, as everywhere else.
 ExitCode Finish(const FunctionRun& run, SpecialOutcome outcome) {
     if (!run.quiet || outcome != SpecialOutcome::Done) {
-        for (const std::string& line : run.lines.lines) {
+        for (const std::string& line : run.statusLines) {
             run.console.SetStatusText(line);
         }
     }
@@ -143,9 +133,9 @@ FunctionResult RunStatus(const FunctionRun& run) {
     return result;
 }
 
-FunctionResult RunModify(const FunctionRun& run, const Selection& selection, DataBuffer& image) {
+FunctionResult RunModify(const FunctionRun& run) {
     const FunctionRequest& request = run.request;
-    const ModifyTarget target{run.session, run.console, selection, image};
+    const ModifyTarget target{run.session, run.console, run.selection, run.image};
     const std::string address = AddressFormat(request.address, ChipAt(request.chipRow).size);
     if (request.value) {
         return {
@@ -162,17 +152,17 @@ FunctionResult RunModify(const FunctionRun& run, const Selection& selection, Dat
     return {kExitSuccess, *value};
 }
 
-FunctionResult RunBlank(const FunctionRun& run, DataBuffer& image) {
+FunctionResult RunBlank(const FunctionRun& run) {
     const FunctionRequest& request = run.request;
     const CommandOutcome outcome =
-        run.session.commands.ReadRange(image, request.start, request.length);
+        run.session.commands.ReadRange(run.image, request.start, request.length);
     if (outcome != CommandOutcome::Done) {
         return {ExitCodeFor(outcome), ""};
     }
     int first = -1;
     int count = 0;
     for (int address = request.start; address < request.start + request.length; ++address) {
-        if (image[static_cast<std::size_t>(address)] != kErasedByte) {
+        if (run.image[static_cast<std::size_t>(address)] != kErasedByte) {
             first = first < 0 ? address : first;
             ++count;
         }
@@ -185,7 +175,8 @@ FunctionResult RunBlank(const FunctionRun& run, DataBuffer& image) {
                 " count=" + std::to_string(count)};
 }
 
-Result<void> CheckStatusArguments(const CliOptions& options, FunctionRequest& request) {
+Result<void> CheckStatusArguments(const CliOptions& options, const MessageTexts&,
+                                  FunctionRequest& request) {
     if (ChipFamilyOf(request.chipRow) != ChipFamily::Spi8) {
         return Fail(Say(TextId::NoStatusRegister, {ChipName(request.chipRow)}));
     }
@@ -234,56 +225,41 @@ Result<void> CheckModifyArguments(const CliOptions& options, const MessageTexts&
     return {};
 }
 
-}  // namespace
-
-bool IsChipFunction(CliCommand command) {
-    switch (command) {
-        case CliCommand::Status:
-        case CliCommand::Erase:
-        case CliCommand::Id:
-        case CliCommand::Modify:
-        case CliCommand::Blank:
-            return true;
-        case CliCommand::List:
-        case CliCommand::Chips:
-        case CliCommand::Read:
-        case CliCommand::Write:
-        case CliCommand::Verify:
-        case CliCommand::Program:
-        case CliCommand::Convert:
-        case CliCommand::Run:
-            break;
+Result<void> CheckEraseAndIdArguments(const CliOptions& options, const MessageTexts&,
+                                      FunctionRequest& request) {
+    if (!ChipAt(request.chipRow).hasEraseAndIdentifier) {
+        return Fail(Say(TextId::NoEraseNoIdentifier, {ChipName(request.chipRow)}));
     }
-    return false;
-}
-
-Result<void> CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts,
-                                    FunctionRequest& request) {
-    switch (request.command) {
-        case CliCommand::Status:
-            return CheckStatusArguments(options, request);
-        case CliCommand::Erase:
-        case CliCommand::Id:
-            if (!ChipAt(request.chipRow).hasEraseAndIdentifier) {
-                return Fail(Say(TextId::NoEraseNoIdentifier, {ChipName(request.chipRow)}));
-            }
-            request.sector = options.eraseAll || !options.sector ? -1 : *options.sector - 1;
-            return {};
-        case CliCommand::Modify:
-            return CheckModifyArguments(options, texts, request);
-        case CliCommand::Blank:  // its range is checked with the other commands' ranges
-        case CliCommand::List:
-        case CliCommand::Chips:
-        case CliCommand::Read:
-        case CliCommand::Write:
-        case CliCommand::Verify:
-        case CliCommand::Program:
-        case CliCommand::Convert:
-        case CliCommand::Run:
-            break;
-    }
+    request.sector = options.eraseAll || !options.sector ? -1 : *options.sector - 1;
     return {};
 }
+
+// Its range is checked with the other commands' ranges.
+Result<void> NoOtherArguments(const CliOptions&, const MessageTexts&, FunctionRequest&) {
+    return {};
+}
+
+FunctionResult RunErase(const FunctionRun& run) {
+    return {Finish(run, run.request.sector < 0 ? run.functions.EraseChip()
+                                               : run.functions.EraseSector(run.request.sector)),
+            ""};
+}
+
+FunctionResult RunId(const FunctionRun& run) {
+    const SpecialOutcome outcome = run.functions.ReadIdentifier();
+    if (outcome == SpecialOutcome::Done) {
+        return {kExitSuccess, DeviceIdText(run.functions.LastIdentifier())};
+    }
+    return {Finish(run, outcome), ""};
+}
+
+}  // namespace
+
+const ChipFunction kStatusFunction{CheckStatusArguments, RunStatus};
+const ChipFunction kEraseFunction{CheckEraseAndIdArguments, RunErase};
+const ChipFunction kIdFunction{CheckEraseAndIdArguments, RunId};
+const ChipFunction kModifyFunction{CheckModifyArguments, RunModify};
+const ChipFunction kBlankFunction{NoOtherArguments, RunBlank};
 
 FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console,
                                const Selection& selection, Clock& clock,
@@ -293,36 +269,9 @@ FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console
     }
     HeldStatusLines lines;
     SpecialFunctions functions(session.connection, session.commands, selection, clock, lines);
-    const FunctionRun run{session, console, request, lines, functions, clock, quiet};
-    switch (request.command) {
-        case CliCommand::Status:
-            return RunStatus(run);
-        case CliCommand::Erase:
-            return {Finish(run, request.sector < 0 ? functions.EraseChip()
-                                                   : functions.EraseSector(request.sector)),
-                    ""};
-        case CliCommand::Id: {
-            const SpecialOutcome outcome = functions.ReadIdentifier();
-            if (outcome == SpecialOutcome::Done) {
-                return {kExitSuccess, DeviceIdText(functions.LastIdentifier())};
-            }
-            return {Finish(run, outcome), ""};
-        }
-        case CliCommand::Modify:
-            return RunModify(run, selection, image);
-        case CliCommand::Blank:
-            return RunBlank(run, image);
-        case CliCommand::List:
-        case CliCommand::Chips:
-        case CliCommand::Read:
-        case CliCommand::Write:
-        case CliCommand::Verify:
-        case CliCommand::Program:
-        case CliCommand::Convert:
-        case CliCommand::Run:
-            break;
-    }
-    return {kExitUsage, ""};
+    const FunctionRun run{session,   console, selection, request, lines.lines,
+                          functions, clock,   image,     quiet};
+    return request.function->run(run);
 }
 
 }  // namespace pellam

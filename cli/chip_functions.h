@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "chips/device_session.h"
+#include "chips/special_functions.h"
 #include "cli_options.h"
 #include "console_interface.h"
 #include "data/data_buffer.h"
@@ -17,9 +19,11 @@
 
 namespace pellam {
 
+struct ChipFunction;
+
 // A function command's arguments, checked before any programmer is touched.
 struct FunctionRequest {
-    CliCommand command = CliCommand::Status;
+    const ChipFunction* function = nullptr;
     int chipRow = 0;
     std::uint8_t statusBits = 0;  // status: the value asked for in the bits of statusMask
     std::uint8_t statusMask = 0;  // status: 0 reads only
@@ -30,20 +34,44 @@ struct FunctionRequest {
     int length = 0;
 };
 
-bool IsChipFunction(CliCommand command);
-
-// A failure, with the line to print, when the arguments do not suit the command or the chip.
-// `request.command`, `chipRow`, `start` and `length` are the caller's; the rest is filled here.
-Result<void> CheckFunctionArguments(const CliOptions& options, const MessageTexts& texts,
-                                    FunctionRequest& request);
-
 struct FunctionResult {
     ExitCode code = kExitSuccess;
     std::string output;  // the line for scripts; empty when the command has none
 };
 
-// One unit's run of the command over its session; `image` is the unit's scratch image. With
-// `quiet` the dialog's texts that only say all went well are left out.
+// One unit's run of a function: its session, its front end and scratch image, and the special
+// functions as the dialog has them, whose status line texts are held in `statusLines`.
+struct FunctionRun {
+    DeviceSession& session;
+    ConsoleInterface& console;
+    const Selection& selection;
+    const FunctionRequest& request;
+    const std::vector<std::string>& statusLines;
+    SpecialFunctions& functions;
+    Clock& clock;
+    DataBuffer& image;
+    bool quiet;  // leave out the dialog's texts that only say all went well
+};
+
+// How a function's options are checked (a failure with the line to print when they do not suit
+// the function or the chip; `request`'s function, chip and range are the caller's, the rest is
+// filled here) and how it runs on one unit.
+struct ChipFunction {
+    Result<void> (*check)(const CliOptions& options, const MessageTexts& texts,
+                          FunctionRequest& request);
+    FunctionResult (*run)(const FunctionRun& run);
+};
+
+// The status register, erase and identifier of the special functions dialog, one unit read or
+// written as the modify dialog does it, and the blank check.
+extern const ChipFunction kStatusFunction;
+extern const ChipFunction kEraseFunction;
+extern const ChipFunction kIdFunction;
+extern const ChipFunction kModifyFunction;
+extern const ChipFunction kBlankFunction;
+
+// One unit's run of the request's function over its session; `image` is the unit's scratch
+// image. With `quiet` the dialog's texts that only say all went well are left out.
 FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console,
                                const Selection& selection, Clock& clock,
                                const FunctionRequest& request, DataBuffer& image, bool quiet);

@@ -7,7 +7,6 @@
 #include "base/result.h"
 #include "chip_functions.h"
 #include "cli_options.h"
-#include "production/exit_codes.h"
 #include "production/production_round.h"
 #include "ui/messages.h"
 
@@ -15,11 +14,6 @@ namespace pellam {
 
 // Set up before the units start, then read-only: each unit's thread gets it as const.
 struct Job {
-    Job(const CliOptions& options, const MessageTexts& texts, int chipRow, int voltageRow);
-    // A production job's round, as the job file gave it.
-    Job(const CliOptions& options, RoundSettings jobRound)
-        : options(options), round(std::move(jobRound)) {}
-
     const CliOptions& options;
     RoundSettings round;
     FunctionRequest function;
@@ -28,12 +22,9 @@ struct Job {
 
 void PrintError(const std::string& text);
 // Message 1 with the file, and on the next line what the system said about it.
-void PrintWriteError(const MessageTexts& texts, const std::string& name, const Error& reason);
+std::string WriteErrorText(const MessageTexts& texts, const std::string& name, const Error& reason);
 // The line for scripts, after the unit's name when several units run at once.
 void PrintOutput(const RoundUnit& unit, const std::string& output);
 void PrintUnitError(const RoundUnit& unit, const std::string& text);
-
-// The round's command for a command of the command line.
-RoundCommand RoundCommandOf(CliCommand command);
 
 }  // namespace pellam

@@ -53,9 +53,6 @@ void Printer::line(std::FILE* stream, std::string_view text) {
     if (stream == stdout && standardOutputKept_) {
         return;
     }
-    if (stream == stderr) {
-        lastError_ = text;
-    }
     eraseBarLocked();
     WriteText(stream, text);
     std::fputc('\n', stream);
@@ -84,11 +81,6 @@ void Printer::eraseBarLocked() {
         std::fflush(stderr);
         barLength_ = 0;
     }
-}
-
-std::string Printer::lastError() {
-    std::lock_guard lock(mutex_);
-    return lastError_;
 }
 
 Printer& consolePrinter() {

@@ -29,8 +29,6 @@ public:
     // standard output is kept for a document of its own.
     void line(std::FILE* stream, std::string_view text);
     void keepStandardOutput() { standardOutputKept_ = true; }
-    // The last line said on standard error, for a document that ends a command without units.
-    std::string lastError();
     // The bar's row drawn again on standard error.
     void bar(std::string_view row);
     void eraseBar();
@@ -41,7 +39,6 @@ private:
     std::mutex mutex_;
     std::size_t barLength_ = 0;  // bytes of the bar on screen, to blank it
     bool standardOutputKept_ = false;
-    std::string lastError_;
 };
 
 Printer& consolePrinter();

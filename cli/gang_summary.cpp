@@ -1,16 +1,14 @@
 #include "gang_summary.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <optional>
 
 #include "cli_texts.h"
+#include "console_interface.h"
 
 namespace pellam {
 namespace {
-
-constexpr std::size_t kColumns = 5;
-using Row = std::array<std::string, kColumns>;
 
 template <typename T>
 std::string CellText(const std::optional<T>& value) {
@@ -28,22 +26,30 @@ std::string MillisecondsCell(const std::optional<double>& milliseconds) {
 
 }  // namespace
 
-std::string GangSummaryTable(const std::vector<UnitSummary>& units) {
-    std::vector<Row> rows{{Say(TextId::ColumnUnit), Say(TextId::ColumnResult),
-                           Say(TextId::ColumnSerial), Say(TextId::ColumnPagesWritten),
-                           Say(TextId::ColumnWireTime)}};
-    for (const UnitSummary& unit : units) {
-        rows.push_back({unit.unit, unit.result, CellText(unit.serial), CellText(unit.pagesWritten),
-                        MillisecondsCell(unit.wireMilliseconds)});
+Result<void> GangTable::Unit(const RoundSettings&, const UnitRecord& record) {
+    if (!record.unit.label.empty()) {
+        rows_.push_back({record.unit.name, ResultText(CliTexts(), record.report),
+                         CellText(record.unit.serial), CellText(record.report.pagesWritten),
+                         MillisecondsCell(WireMilliseconds(record.report))});
     }
+    return {};
+}
+
+void GangTable::Finish(int, const std::string&) {
+    if (rows_.empty()) {
+        return;
+    }
+    rows_.insert(rows_.begin(),
+                 {Say(TextId::ColumnUnit), Say(TextId::ColumnResult), Say(TextId::ColumnSerial),
+                  Say(TextId::ColumnPagesWritten), Say(TextId::ColumnWireTime)});
     std::array<std::size_t, kColumns> widths{};
-    for (const Row& row : rows) {
+    for (const auto& row : rows_) {
         for (std::size_t column = 0; column < kColumns; ++column) {
             widths[column] = std::max(widths[column], TerminalWidth(row[column]));
         }
     }
     std::string table;
-    for (const Row& row : rows) {
+    for (const auto& row : rows_) {
         std::string line;
         for (std::size_t column = 0; column < kColumns; ++column) {
             line += row[column];
@@ -53,7 +59,7 @@ std::string GangSummaryTable(const std::vector<UnitSummary>& units) {
         }
         table += (table.empty() ? "" : "\n") + line;
     }
-    return table;
+    consolePrinter().line(stdout, "\n" + table);
 }
 
 }  // namespace pellam

@@ -1,23 +1,24 @@
 // The table a gang run ends with on standard output: one row per unit, for the operator's eye.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "production/round_output.h"
+
 namespace pellam {
 
-struct UnitSummary {
-    std::string unit;
-    std::string result;
-    std::optional<std::uint64_t> serial;
-    std::optional<int> pagesWritten;
-    std::optional<double> wireMilliseconds;
-};
+class GangTable final : public RoundOutput {
+public:
+    // A unit that runs alone, without a label, has no row.
+    Result<void> Unit(const RoundSettings& settings, const UnitRecord& record) override;
+    // Left-aligned columns wide enough for every row; "-" where a unit has no value.
+    void Finish(int exitCode, const std::string& error) override;
 
-// Left-aligned columns wide enough for every row; "-" where a unit has no value. No line end
-// after the last row.
-std::string GangSummaryTable(const std::vector<UnitSummary>& units);
+private:
+    static constexpr std::size_t kColumns = 5;
+    std::vector<std::array<std::string, kColumns>> rows_;
+};
 
 }  // namespace pellam

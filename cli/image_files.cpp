@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "cli_texts.h"
+#include "commands.h"
 #include "data/data_file.h"
 #include "data/file_names.h"
 #include "ui/messages.h"
@@ -42,19 +43,20 @@ std::string FileNamePart(const std::string& unitName) {
 // would leave a file that reads as the wrong image; nor is a file read against its name. A file
 // read whose name reads as binary is read as --format says when it holds those records.
 Result<void> FormatAgrees(const CliOptions& options) {
-    const ImageFormat* format = FormatNamed(options.format);
+    const ProgramRequest& request = options.request;
+    const ImageFormat* format = FormatNamed(request.format);
     if (format == nullptr) {
         return {};
     }
-    const auto mismatch = [&options](const std::string& name) {
-        return Fail(Say(TextId::FormatMismatch, {options.format, name, FormatCaptions()}));
+    const auto mismatch = [&request](const std::string& name) {
+        return Fail(Say(TextId::FormatMismatch, {request.format, name, FormatCaptions()}));
     };
-    const bool reading = options.command == CliCommand::Read;
-    if (!reading && !options.file.empty() && &FormatOfName(options.file) != format &&
-        !NameReadsAsBinary(options.file)) {
-        return mismatch(options.file);
+    const bool reading = options.command->round == RoundCommand::Read;
+    if (!reading && !request.image.empty() && &FormatOfName(request.image) != format &&
+        !NameReadsAsBinary(request.image)) {
+        return mismatch(request.image);
     }
-    const std::string& written = reading ? options.file : options.outputFile;
+    const std::string& written = reading ? request.image : options.outputFile;
     if (!written.empty() && &FormatOfName(written) != format) {
         return mismatch(written);
     }

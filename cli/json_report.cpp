@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalogue/catalogue.h"
+#include "console_interface.h"
 #include "production/production_job.h"
 
 namespace pellam {
@@ -25,16 +27,8 @@ nlohmann::ordered_json OrNull(const std::optional<T>& value) {
 
 }  // namespace
 
-JsonReport::JsonReport() : state_(std::make_unique<State>()) {}
-
-JsonReport::~JsonReport() = default;
-
-bool JsonReport::HasUnits() const {
-    return !state_->document["units"].empty();
-}
-
-void JsonReport::SetCommand(const std::string& command, const std::string& chip,
-                            const std::string& job) {
+JsonReport::JsonReport(const std::string& command, const std::string& chip, const std::string& job)
+    : state_(std::make_unique<State>()) {
     state_->document["command"] = command;
     if (!chip.empty()) {
         state_->document["chip"] = chip;
@@ -44,8 +38,14 @@ void JsonReport::SetCommand(const std::string& command, const std::string& chip,
     }
 }
 
-void JsonReport::AddUnit(const RoundUnit& unit, const UnitReport& report,
-                         const MessageTexts& texts) {
+JsonReport::~JsonReport() = default;
+
+void JsonReport::Prepared(const RoundSettings& settings) {
+    state_->document["chip"] = std::string(ChipAt(settings.chipRow).name);
+}
+
+Result<void> JsonReport::Unit(const RoundSettings& settings, const UnitRecord& record) {
+    const UnitReport& report = record.report;
     nlohmann::ordered_json first = nlohmann::ordered_json::array();
     for (const Difference& difference : report.firstDifferences) {
         first.push_back({{"address", difference.address},
@@ -54,14 +54,15 @@ void JsonReport::AddUnit(const RoundUnit& unit, const UnitReport& report,
     }
     nlohmann::ordered_json error = nullptr;
     if (report.code != kExitSuccess) {
-        error = report.lastMessage.empty() ? ResultText(texts, report) : report.lastMessage;
+        error =
+            report.lastMessage.empty() ? ResultText(settings.texts, report) : report.lastMessage;
     }
     state_->document["units"].push_back(nlohmann::ordered_json{
-        {"name", unit.name},
-        {"index", unit.index},
+        {"name", record.unit.name},
+        {"index", record.unit.index},
         {"result", ResultText(MessageTexts(false), report)},  // English words, as in the log
         {"exit_code", static_cast<int>(report.code)},
-        {"serial", OrNull(unit.serial)},
+        {"serial", OrNull(record.unit.serial)},
         {"image_crc32",
          report.imageCrc ? nlohmann::ordered_json(Crc32Text(*report.imageCrc)) : nullptr},
         {"written", OrNull(report.pagesWritten)},
@@ -71,22 +72,19 @@ void JsonReport::AddUnit(const RoundUnit& unit, const UnitReport& report,
         {"error", error}});
     ++state_->document["counts"][report.code == kExitSuccess ? "passed" : "failed"]
           .get_ref<nlohmann::ordered_json::number_integer_t&>();
+    return {};
 }
 
-void JsonReport::SetError(const std::string& error) {
-    state_->document["error"] = error;
-}
-
-std::string JsonReport::Document(int exitCode) const {
-    nlohmann::ordered_json document = state_->document;
+void JsonReport::Finish(int exitCode, const std::string& error) {
+    nlohmann::ordered_json& document = state_->document;
     document["exit_code"] = exitCode;
+    if (exitCode != kExitSuccess && document["units"].empty() && !error.empty()) {
+        document["error"] = error;
+    }
     // Names from the bench or the system may not be UTF-8: replaced, never a broken document.
-    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-JsonReport& jsonReport() {
-    static JsonReport report;
-    return report;
+    WriteText(
+        stdout,
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace pellam

@@ -6,32 +6,26 @@
 #include <memory>
 #include <string>
 
-#include "production/production_round.h"
+#include "production/round_output.h"
 
 namespace pellam {
 
-class JsonReport {
+class JsonReport final : public RoundOutput {
 public:
-    JsonReport();
-    ~JsonReport();
+    // `chip` as the command line named it, until the round names it; `job` empty outside run.
+    JsonReport(const std::string& command, const std::string& chip, const std::string& job);
+    ~JsonReport() override;
     JsonReport(const JsonReport&) = delete;
     JsonReport& operator=(const JsonReport&) = delete;
 
-    void SetCommand(const std::string& command, const std::string& chip, const std::string& job);
-    // One unit, once it has finished; `texts` are the run's, for the words of its error.
-    void AddUnit(const RoundUnit& unit, const UnitReport& report, const MessageTexts& texts);
-    // What ended a command before any unit ran.
-    bool HasUnits() const;
-    void SetError(const std::string& error);
-    // The document, with the exit code of the whole command.
-    std::string Document(int exitCode) const;
+    void Prepared(const RoundSettings& settings) override;
+    Result<void> Unit(const RoundSettings& settings, const UnitRecord& record) override;
+    // The document, with the exit code of the whole command, and what ended it before any unit.
+    void Finish(int exitCode, const std::string& error) override;
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// The run's one report, filled by the command as it goes.
-JsonReport& jsonReport();
 
 }  // namespace pellam

@@ -7,13 +7,12 @@
 #include "cli_texts.h"
 #include "console_interface.h"
 #include "image_files.h"
-#include "json_report.h"
 
 namespace pellam {
 
 std::unique_ptr<UserInterface> CliRoundHost::InterfaceFor(const RoundUnit& unit) {
     const ConsoleOptions options{job_.options.quiet, isatty(STDERR_FILENO) == 1,
-                                 job_.options.maxDifferences, unit.label};
+                                 job_.round.request.maxDifferences, unit.label};
     return std::make_unique<ConsoleInterface>(options, job_.texts());
 }
 
@@ -30,8 +29,8 @@ void CliRoundHost::UnitEnded(const RoundUnit& unit, const UnitReport& report) {
         char times[64];
         std::snprintf(times, sizeof times, " wire_ms=%.3f elapsed_ms=%.3f",
                       *WireMilliseconds(report), report.elapsedMilliseconds);
-        PrintError("stats: " + unit.name + " transfers=" +
-                   std::to_string(report.figures->transfers) + times);
+        PrintError("stats: " + unit.name +
+                   " transfers=" + std::to_string(report.figures->transfers) + times);
     }
 }
 
@@ -52,27 +51,25 @@ UnitReport CliRoundHost::RunFunction(DeviceSession& session, UserInterface& own,
     return report;
 }
 
-void FinishUnit(const Job& job, ProductionRound& round, const DeviceList& programmers,
-                const RoundUnit& unit, bool interrupted, UnitReport& report) {
-    if (report.readImage && interrupted) {
+void CliRoundHost::UnitFinished(const RoundUnit& unit, UnitReport& report, bool cancelled) {
+    if (report.readImage && cancelled) {
         report.code = kExitInterrupted;
         report.result = ExitWord(kExitInterrupted);
     } else if (report.readImage) {
         if (const Result<void> saved =
-                SaveImage(unit.outputFile, job.round.chipRow, *report.readImage);
+                SaveImage(unit.outputFile, job_.round.chipRow, *report.readImage);
             !saved) {
-            PrintWriteError(job.texts(), unit.outputFile, saved.error());
+            PrintError(WriteErrorText(job_.texts(), unit.outputFile, saved.error()));
             report.code = kExitFileError;
             report.result = ExitWord(kExitFileError);
         }
     }
-    report.readImage.reset();
-    round.Log(programmers, unit, report);
-    jsonReport().AddUnit(unit, report, job.texts());
+}
+
+void CliRoundHost::UnitSettled(const RoundUnit& unit, const UnitReport& report) {
     if (!unit.label.empty()) {
         PrintOutput(unit, ResultText(CliTexts(), report));
     }
-    round.Settle(unit, report);
 }
 
 }  // namespace pellam

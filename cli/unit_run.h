@@ -4,8 +4,8 @@
 
 #include "cli_job.h"
 #include "host_driver.h"
-#include "production/image_save_failures.h"
 #include "link/device_list.h"
+#include "production/image_save_failures.h"
 #include "production/production_round.h"
 
 namespace pellam {
@@ -20,6 +20,11 @@ public:
     std::unique_ptr<UserInterface> InterfaceFor(const RoundUnit& unit) override;
     void Say(const RoundUnit& unit, UnitChannel channel, const std::string& text) override;
     void UnitEnded(const RoundUnit& unit, const UnitReport& report) override;
+    // A read's file is written; `cancelled` (Ctrl-C came before all had finished) keeps every
+    // read's file unwritten, so a stopped gang read leaves the user's files as they were.
+    void UnitFinished(const RoundUnit& unit, UnitReport& report, bool cancelled) override;
+    // The unit's result line when several units run at once.
+    void UnitSettled(const RoundUnit& unit, const UnitReport& report) override;
     UnitReport RunFunction(DeviceSession& session, UserInterface& own, const RoundUnit& unit,
                            DataBuffer& buffer) override;
     std::optional<UnitFigures> FiguresOf(const std::string& path) override {
@@ -32,12 +37,5 @@ private:
     const Job& job_;
     ImageSaveFailures& saveFailures_;
 };
-
-// What follows once every unit has finished, in unit order: a read's file, the log line, the
-// result line and a failed unit's serial number. `interrupted` (Ctrl-C came before all had
-// finished) keeps every read's file unwritten, so a stopped gang read leaves the user's files as
-// they were.
-void FinishUnit(const Job& job, ProductionRound& round, const DeviceList& programmers,
-                const RoundUnit& unit, bool interrupted, UnitReport& report);
 
 }  // namespace pellam

@@ -16,7 +16,7 @@
 #include "link/clock.h"
 #include "link/driver.h"
 #include "production/image_save_failures.h"
-#include "production/production_job.h"
+#include "production/program_request.h"
 #include "ui/ports.h"
 
 class QAction;
@@ -233,8 +233,8 @@ private:
     QList<QPair<QObject*, bool>> lockedByJob_;  // each with whether it was enabled
     bool toolBarShown_ = true;
     bool closeAfterRound_ = false;  // a close waits for the round it stopped
-    ProductionJob lastJob_;  // the production settings a saved job starts from
-    QString jobFolder_;      // where a job was last opened or saved
+    ProgramRequest lastJob_;        // the production settings a saved job starts from
+    QString jobFolder_;             // where a job was last opened or saved
 };
 
 }  // namespace pellam

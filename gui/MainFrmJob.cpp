@@ -15,9 +15,10 @@
 #include "data/file_names.h"
 #include "grid/HexGrid.h"
 #include "link/programmer_model.h"
-#include "production/job_round.h"
 #include "production/JobSettingsDialog.h"
 #include "production/ProductionView.h"
+#include "production/job_round.h"
+#include "production/production_job.h"
 
 namespace pellam {
 
@@ -45,7 +46,7 @@ void TMainForm::openJob(const std::string& path) {
         return;
     }
     Grid->commitEdit();
-    lastJob_ = opened->job;
+    lastJob_ = opened->settings.request;
     lockedByJob_.clear();
     QList<QObject*> locked;
     for (QWidget* widget : guardedWidgets()) {
@@ -128,15 +129,15 @@ void TMainForm::mnSaveJobClick() {
                                !imageReplaceConfirmed(QString::fromStdString(Utf8Name(image)))) {
         return;
     }
-    ProductionJob job = lastJob_;
+    ProgramRequest job = lastJob_;
     if (job.image.empty()) {
         job.programmer = "all";  // no job opened yet: every attached unit
     }
     settings.apply(job, Utf8Name(Utf8Path(path).parent_path()));
-    if (job.serial && job.serialFile.empty()) {  // numbers kept nowhere would start again
+    if (job.serial.start && job.serial.file.empty()) {  // numbers kept nowhere would start again
         std::filesystem::path serialFile = Utf8Path(path);
         serialFile.replace_extension(".serial.txt");
-        job.serialFile = Utf8Name(serialFile);
+        job.serial.file = Utf8Name(serialFile);
     }
     const std::string_view chip = ChipAt(ChipRow()).name;
     job.chip = std::string(chip.substr(0, chip.find('(')));  // as the command line names it

@@ -38,17 +38,17 @@ QLineEdit* Field(QWidget* parent, const char* objectName, const QString& text) {
 
 }  // namespace
 
-JobSettingsDialog::JobSettingsDialog(const ProductionJob& job, int chipRow,
+JobSettingsDialog::JobSettingsDialog(const ProgramRequest& job, int chipRow,
                                      const MessageTexts& texts, QWidget* parent)
     : QDialog(parent), chipRow_(chipRow), texts_(texts) {
     setObjectName("JobSettingsDialog");
     setWindowTitle(tr("ジョブの生産設定"));
     auto* form = new QFormLayout(this);
-    serial_ = Field(this, "Serial", Text(job.serial.value_or("")));
-    serialAt_ = Field(this, "SerialAt", Text(job.serialAt.value_or("")));
-    serialFormat_ = Field(this, "SerialFormat", Text(job.serialFormat));
-    serialStep_ = Field(this, "SerialStep", Text(job.serialStep));
-    serialFile_ = Field(this, "SerialFile", Text(job.serialFile));
+    serial_ = Field(this, "Serial", Text(job.serial.start.value_or("")));
+    serialAt_ = Field(this, "SerialAt", Text(job.serial.at.value_or("")));
+    serialFormat_ = Field(this, "SerialFormat", Text(job.serial.format));
+    serialStep_ = Field(this, "SerialStep", Text(job.serial.step));
+    serialFile_ = Field(this, "SerialFile", Text(job.serial.file));
     onFailure_ = new QComboBox(this);
     onFailure_->setObjectName("SerialOnFailure");
     onFailure_->addItems({tr("捨てる"), tr("次のユニットに再使用")});
@@ -75,12 +75,12 @@ JobSettingsDialog::JobSettingsDialog(const ProductionJob& job, int chipRow,
     form->addRow(buttons);
 }
 
-void JobSettingsDialog::apply(ProductionJob& job, const std::string& folder) const {
-    job.serial = Given(serial_);
-    job.serialAt = Given(serialAt_);
-    job.serialFormat = Given(serialFormat_).value_or("le32");
-    job.serialStep = Given(serialStep_).value_or("1");
-    job.serialFile = Resolved(serialFile_, folder);
+void JobSettingsDialog::apply(ProgramRequest& job, const std::string& folder) const {
+    job.serial.start = Given(serial_);
+    job.serial.at = Given(serialAt_);
+    job.serial.format = Given(serialFormat_).value_or("le32");
+    job.serial.step = Given(serialStep_).value_or("1");
+    job.serial.file = Resolved(serialFile_, folder);
     job.serialOnFailure =
         onFailure_->currentIndex() == 1 ? SerialOnFailure::Reuse : SerialOnFailure::Discard;
     job.changedOnly = changedOnly_->isChecked();
@@ -89,12 +89,10 @@ void JobSettingsDialog::apply(ProductionJob& job, const std::string& folder) con
 
 // Serial settings a round would refuse are refused here, before any file is written.
 void JobSettingsDialog::accept() {
-    ProductionJob job;
+    ProgramRequest job;
     apply(job, {});
-    const SerialOptions options{job.serial, job.serialAt, job.serialFormat, job.serialStep,
-                                job.serialFile};
     const Result<std::optional<SerialPlan>> plan =
-        CheckSerialOptions(options, 0, ChipAt(chipRow_).size, texts_);
+        CheckSerialOptions(job.serial, 0, ChipAt(chipRow_).size, texts_);
     if (!plan) {
         problem_->setText(Text(plan.error().reason));
         return;

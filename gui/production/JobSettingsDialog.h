@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "production/production_job.h"
+#include "production/program_request.h"
 #include "ui/messages.h"
 
 class QCheckBox;
@@ -19,11 +19,11 @@ class JobSettingsDialog final : public QDialog {
 
 public:
     // `job` gives the values shown first; `chipRow` the chip the serial field must fit.
-    JobSettingsDialog(const ProductionJob& job, int chipRow, const MessageTexts& texts,
+    JobSettingsDialog(const ProgramRequest& job, int chipRow, const MessageTexts& texts,
                       QWidget* parent = nullptr);
 
     // The values shown put into `job`; file names taken relative to `folder`.
-    void apply(ProductionJob& job, const std::string& folder) const;
+    void apply(ProgramRequest& job, const std::string& folder) const;
 
     void accept() override;
 

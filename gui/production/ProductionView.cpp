@@ -12,6 +12,9 @@
 #include "data/file_names.h"
 #include "link/programmer_model.h"
 #include "production/UnitTile.h"
+#include "production/production_job.h"
+#include "production/record_outputs.h"
+#include "production/round_runner.h"
 #include "production/unit_names.h"
 
 namespace pellam {
@@ -101,7 +104,7 @@ ProductionView::~ProductionView() {
 
 QWidget* ProductionView::buildHeader() {
     const RoundSettings& settings = job_.settings;
-    const ProductionJob& job = job_.job;
+    const ProgramRequest& job = settings.request;
     QString voltage = tr("指定なし");
     if (settings.voltageRow >= 0) {
         voltage = QString::fromLatin1(
@@ -115,10 +118,10 @@ QWidget* ProductionView::buildHeader() {
                      .arg(settings.serial->step)
                      .arg(settings.serial->address, 4, 16, QLatin1Char('0'))
                      .arg(Text(SerialFormatName(settings.serial->format)));
-        if (!settings.serialFile.empty()) {
-            serial += tr("（%1）").arg(FileName(settings.serialFile));
+        if (!job.serial.file.empty()) {
+            serial += tr("（%1）").arg(FileName(job.serial.file));
         }
-        if (settings.serialOnFailure == SerialOnFailure::Reuse) {
+        if (job.serialOnFailure == SerialOnFailure::Reuse) {
             serial += tr("、不合格の番号は再使用");
         }
     }
@@ -128,7 +131,7 @@ QWidget* ProductionView::buildHeader() {
     header->setText(
         tr("ジョブ: %1　チップ: %2　電圧: %3\nイメージ: %4（CRC-32 %5）\nシリアル番号: %6")
             .arg(FileName(job_.path), Text(std::string(ChipAt(settings.chipRow).name)), voltage,
-                 FileName(job.image), Text(Crc32Text(job_.imageCrc)), serial));
+                 FileName(job.image), Text(Crc32Text(settings.imageCrc)), serial));
     return header;
 }
 
@@ -184,30 +187,21 @@ UnitTile* ProductionView::tileOf(int index) const {
 }
 
 std::vector<RoundUnit> ProductionView::attachedUnits(const DeviceList& programmers) {
-    const std::vector<std::string> labels = UnitLabels(programmers);
+    const std::string& programmer = job_.settings.request.programmer;
+    const auto chosen = ChooseRoundUnits(programmer, programmers, job_.settings.texts);
     std::vector<RoundUnit> units;
     std::vector<UnitTile*> attached;
-    const auto add = [&](int index) {
-        const std::string& label = labels[static_cast<std::size_t>(index)];
-        UnitTile* tile = tileNamed(Text(label));
-        if (std::find(attached.begin(), attached.end(), tile) != attached.end()) {
-            return;  // named twice in the job
+    if (chosen) {
+        for (const RoundUnit& unit : chosen->units) {
+            attached.push_back(tileNamed(Text(unit.name)));
+            units.push_back(unit);
         }
-        attached.push_back(tile);
-        units.push_back({index, label, label, SelectorFor(index, programmers), "", std::nullopt});
-    };
-    if (job_.job.programmer == "all") {
-        for (int index = 0; index < programmers.count(); ++index) {
-            add(index);
+        for (const auto& [entry, reason] : chosen->missing) {
+            tileNamed(Text(entry));
         }
-    } else {
-        for (const std::string& entry : ProgrammerEntries(job_.job.programmer)) {
-            const auto chosen = ChooseUnits(entry, programmers, job_.settings.texts);
-            if (chosen && !chosen->empty()) {
-                add(chosen->front());
-            } else {
-                tileNamed(Text(entry));
-            }
+    } else if (programmer != "all") {  // none of the job's units attached
+        for (const std::string& entry : ProgrammerEntries(programmer)) {
+            tileNamed(Text(entry));
         }
     }
     for (UnitTile* tile : tiles_) {
@@ -259,26 +253,18 @@ void ProductionView::stopRound() {
 // On the round's own thread: it waits for the units, and reports only through the host's
 // signals.
 void ProductionView::runRound(DeviceList programmers, std::vector<RoundUnit> units) {
-    ProductionRound round(*host_, job_.settings);
-    const auto prepared =
-        round.Prepare(static_cast<int>(units.size()), cancel_, [this](const std::string& lockFile) {
-            emit host_->said(-1,
-                             Text(job_.settings.texts.Text(TextId::WaitingForLock, {lockFile})));
-        });
-    if (!prepared) {
-        emit host_->roundEnded(Text(prepared.error().reason));
-        return;
+    const std::vector<std::unique_ptr<RoundOutput>> records = RecordOutputs(job_.settings.request);
+    std::vector<RoundOutput*> outputs;
+    for (const auto& record : records) {
+        outputs.push_back(record.get());
     }
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i].serial = round.SerialAt(i);
-    }
-    std::vector<UnitReport> reports = round.Run(programmers, units, cancel_);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        round.Log(programmers, units[i], reports[i]);
-        round.Settle(units[i], reports[i]);
-        host_->UnitSettled(units[i], reports[i]);
-    }
-    emit host_->roundEnded({});
+    const auto ran =
+        RunRound(*host_, job_.settings, programmers, std::move(units), outputs, cancel_,
+                 [this](const std::string& lockFile) {
+                     emit host_->said(
+                         -1, Text(job_.settings.texts.Text(TextId::WaitingForLock, {lockFile})));
+                 });
+    emit host_->roundEnded(ran ? QString() : Text(ran.error().reason));
 }
 
 void ProductionView::unitSettled(int index, bool passed, const QString& result, qint64 serial) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "link/device_list.h"
-#include "production/job_round.h"
 #include "production/WindowRoundHost.h"
+#include "production/job_round.h"
 
 class QGridLayout;
 class QLabel;

@@ -7,11 +7,7 @@ namespace pellam {
 WindowRoundHost::WindowRoundHost(ProgrammerDriver& driver, Clock& clock,
                                  ImageSaveFailures& saveFailures, const MessageTexts& texts,
                                  QObject* parent)
-    : QObject(parent),
-      driver_(driver),
-      clock_(clock),
-      saveFailures_(saveFailures),
-      texts_(texts) {}
+    : QObject(parent), driver_(driver), clock_(clock), saveFailures_(saveFailures), texts_(texts) {}
 
 // A unit shows only its state on its tile: every message of its commands is kept from the window,
 // and a verify runs on over differences so that all of them are counted.

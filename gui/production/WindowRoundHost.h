@@ -32,7 +32,7 @@ public:
     std::map<int, int> TakeProgress();
 
     // Once the unit's log line is written and its count taken: nothing of it changes after this.
-    void UnitSettled(const RoundUnit& unit, const UnitReport& report);
+    void UnitSettled(const RoundUnit& unit, const UnitReport& report) override;
 
 signals:
     void said(int index, const QString& text);

@@ -1,5 +1,4 @@
-// A job file made ready for rounds, the one reading of a job for the window and pellam-cli run:
-// its settings checked, its image loaded and refused when it changed since the job was saved.
+// A job file made ready for rounds, the one reading of a job for the window and pellam-cli run.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +7,6 @@
 
 #include "base/result.h"
 #include "production/exit_codes.h"
-#include "production/production_job.h"
 #include "production/production_round.h"
 #include "ui/messages.h"
 
@@ -16,14 +14,15 @@ namespace pellam {
 
 struct OpenedJob {
     std::string path;
-    ProductionJob job;
-    RoundSettings settings;
-    std::uint32_t imageCrc = 0;  // of the very bytes loaded
+    RoundSettings settings;  // the job's request among them
 };
 
-// Fails with the message to show and the exit code it ends a run in: the job file's own
-// (kExitUsage, or kExitFileError when it cannot be read), or the image's (kExitFileError).
-Result<OpenedJob, CodedError> OpenJob(const std::string& path, const MessageTexts& texts);
+// The job's round as PrepareRound makes it, its command word "run": fails with the message to
+// show and the exit code it ends a run in, the job file's own (kExitUsage, or kExitFileError
+// when it cannot be read) or the round's.
+// `log` is kept where the job names no log (pellam-cli's --log).
+Result<OpenedJob, CodedError> OpenJob(const std::string& path, const MessageTexts& texts,
+                                      const std::string& log = {});
 
 // The number the next unit gets: the first number given back, else the serial file's, else the
 // job's first; nothing for a job without serial numbers.

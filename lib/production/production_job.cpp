@@ -11,7 +11,6 @@
 
 #include "catalogue/catalogue.h"
 #include "data/code_page_932.h"
-#include "data/data_buffer.h"
 #include "data/data_file.h"
 #include "data/file_io.h"
 #include "data/file_names.h"
@@ -134,7 +133,7 @@ bool IsFormatName(std::string_view value) {
 }
 
 // Takes one key's value into the job; the reason when the value is not one the key takes.
-std::optional<std::string> TakeValue(ProductionJob& job, std::string_view key,
+std::optional<std::string> TakeValue(ProgramRequest& job, std::string_view key,
                                      const std::string& value, const fs::path& folder,
                                      const MessageTexts& texts) {
     const auto choice = [&](const char* allowed) {
@@ -190,22 +189,22 @@ std::optional<std::string> TakeValue(ProductionJob& job, std::string_view key,
             return texts.Text(TextId::SerialNotDecimal);
         }
         if (key == "serial") {
-            job.serial = value;
+            job.serial.start = value;
         } else {
-            job.serialStep = value;
+            job.serial.step = value;
         }
     } else if (key == "serial-at") {
         if (!ParseHexArgument(value)) {
             return texts.Text(TextId::SerialAtNotHexadecimal);
         }
-        job.serialAt = value;
+        job.serial.at = value;
     } else if (key == "serial-format") {
         if (!ParseSerialFormat(value)) {
             return texts.Text(TextId::SerialFormatUnknown, {value});
         }
-        job.serialFormat = value;
+        job.serial.format = value;
     } else if (key == "serial-file") {
-        job.serialFile = Resolved(folder, value);
+        job.serial.file = Resolved(folder, value);
     } else if (key == "serial-on-failure") {
         if (value != "discard" && value != "reuse") {
             return choice("discard, reuse");
@@ -246,7 +245,7 @@ std::string Crc32Text(std::uint32_t crc) {
     return text;
 }
 
-Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const MessageTexts& texts) {
+Result<ProgramRequest, CodedError> ReadJobFile(const std::string& path, const MessageTexts& texts) {
     const Result<std::string> contents = ReadFileContents(path, kLargestJobFile + 1);
     if (!contents) {
         return Failure{CodedError{
@@ -261,7 +260,7 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
         return Failure{CodedError{
             kExitUsage, texts.Text(TextId::JobLineRefused, {path, std::to_string(line), reason})}};
     };
-    ProductionJob job;
+    ProgramRequest job;
     std::map<std::string, int, std::less<>> given;  // each key's line
     bool inJob = false;
     int number = 0;
@@ -310,13 +309,13 @@ Result<ProductionJob, CodedError> ReadJobFile(const std::string& path, const Mes
         }
     }
     // Numbers kept nowhere would start again at `serial` every round: two chips, one number.
-    if (job.serial && job.serialFile.empty()) {
+    if (job.serial.start && job.serial.file.empty()) {
         return refuse(given.find("serial")->second, texts.Text(TextId::JobSerialNeedsFile));
     }
     return job;
 }
 
-std::string JobFileText(const ProductionJob& job, const std::string& folder) {
+std::string JobFileText(const ProgramRequest& job, const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> lines{{"chip", job.chip},
                                                            {"programmer", job.programmer}};
     if (job.voltage) {
@@ -330,8 +329,8 @@ std::string JobFileText(const ProductionJob& job, const std::string& folder) {
     const std::pair<const char*, const std::optional<std::string>*> optional[] = {
         {"start", &job.start},
         {"length", &job.length},
-        {"serial", &job.serial},
-        {"serial-at", &job.serialAt}};
+        {"serial", &job.serial.start},
+        {"serial-at", &job.serial.at}};
     for (const auto& [key, value] : optional) {
         if (*value) {
             lines.emplace_back(key, **value);
@@ -343,14 +342,14 @@ std::string JobFileText(const ProductionJob& job, const std::string& folder) {
     if (job.maxDifferences >= 0) {
         lines.emplace_back("max-diff", std::to_string(job.maxDifferences));
     }
-    if (job.serial || !job.serialFile.empty()) {
-        lines.emplace_back("serial-format", job.serialFormat);
-        lines.emplace_back("serial-step", job.serialStep);
+    if (job.serial.start || !job.serial.file.empty()) {
+        lines.emplace_back("serial-format", job.serial.format);
+        lines.emplace_back("serial-step", job.serial.step);
         lines.emplace_back("serial-on-failure",
                            job.serialOnFailure == SerialOnFailure::Reuse ? "reuse" : "discard");
     }
-    if (!job.serialFile.empty()) {
-        lines.emplace_back("serial-file", NameFrom(folder, job.serialFile));
+    if (!job.serial.file.empty()) {
+        lines.emplace_back("serial-file", NameFrom(folder, job.serial.file));
     }
     if (!job.log.empty()) {
         lines.emplace_back("log", NameFrom(folder, job.log));
@@ -362,7 +361,7 @@ std::string JobFileText(const ProductionJob& job, const std::string& folder) {
     return text;
 }
 
-Result<void> WriteJobFile(const std::string& path, const ProductionJob& job) {
+Result<void> WriteJobFile(const std::string& path, const ProgramRequest& job) {
     return WriteFileAtomically(path, JobFileText(job, Utf8Name(Utf8Path(path).parent_path())));
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "base/result.h"
+#include "catalogue/catalogue.h"
 #include "data/file_names.h"
 #include "production/file_lock.h"
 
@@ -155,8 +156,15 @@ ProductionLog::~ProductionLog() {
     }
 }
 
-Result<void> ProductionLog::Open(const std::string& path, const MessageTexts& texts) {
-    path_ = path;
+Result<void, CodedError> ProductionLog::Begin(const RoundSettings& settings) {
+    if (const Result<void> opened = Open(settings.texts); !opened) {
+        return Failure{CodedError{kExitFileError, opened.error().reason}};
+    }
+    return {};
+}
+
+Result<void> ProductionLog::Open(const MessageTexts& texts) {
+    const std::string& path = path_;
     descriptor_ = OpenForAppending(path);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
@@ -183,8 +191,25 @@ Result<void> ProductionLog::Open(const std::string& path, const MessageTexts& te
     return status.st_size > 0 ? Result<void>() : WriteWhole(kHeader, texts);
 }
 
-Result<void> ProductionLog::Append(const LogLine& line, const MessageTexts& texts) {
-    return WriteWhole(CsvLine(UtcTimeNow(), line) + "\n", texts);
+Result<void> ProductionLog::Unit(const RoundSettings& settings, const UnitRecord& record) {
+    const RoundUnit& unit = record.unit;
+    const UnitReport& report = record.report;
+    const LogLine line{unit.name,
+                       record.model,
+                       unit.index,
+                       std::string(ChipAt(settings.chipRow).name),
+                       settings.commandName,
+                       settings.command == RoundCommand::Read       ? unit.outputFile
+                       : settings.command == RoundCommand::Function ? std::string()
+                                                                    : settings.request.image,
+                       report.imageCrc,
+                       unit.serial,
+                       ResultText(MessageTexts(false), report),  // the log's words stay English
+                       report.code,
+                       report.pagesWritten,
+                       WireMilliseconds(report),
+                       settings.jobName};
+    return WriteWhole(CsvLine(UtcTimeNow(), line) + "\n", settings.texts);
 }
 
 Result<void> ProductionLog::WriteWhole(const std::string& text, const MessageTexts& texts) {

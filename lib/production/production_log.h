@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
+#include "production/round_output.h"
 #include "ui/messages.h"
 
 namespace pellam {
@@ -39,20 +41,21 @@ std::string CsvLine(const std::string& utcTime, const LogLine& line);
 // Now, as "2026-12-16T07:05:09Z".
 std::string UtcTimeNow();
 
-class ProductionLog {
+// The log as a round's output: opened before any chip, a line for each unit.
+class ProductionLog final : public RoundOutput {
 public:
-    ProductionLog() = default;
-    ~ProductionLog();
+    explicit ProductionLog(std::string path) : path_(std::move(path)) {}
+    ~ProductionLog() override;
     ProductionLog(const ProductionLog&) = delete;
     ProductionLog& operator=(const ProductionLog&) = delete;
 
     // Opens the file for appending and writes the header when it is new.
-    Result<void> Open(const std::string& path, const MessageTexts& texts);
-    bool IsOpen() const { return descriptor_ >= 0; }
+    Result<void, CodedError> Begin(const RoundSettings& settings) override;
     // One write of one line; a failure when it did not all reach the file.
-    Result<void> Append(const LogLine& line, const MessageTexts& texts);
+    Result<void> Unit(const RoundSettings& settings, const UnitRecord& record) override;
 
 private:
+    Result<void> Open(const MessageTexts& texts);
     Result<void> WriteWhole(const std::string& text, const MessageTexts& texts);
 
     std::string path_;

@@ -11,7 +11,6 @@
 #include "catalogue/catalogue.h"
 #include "chips/changed_only_write.h"
 #include "chips/protection_hint.h"
-#include "production/unit_names.h"
 
 namespace pellam {
 namespace {
@@ -98,7 +97,7 @@ private:
 CommandOutcome RunCommand(DeviceSession& session, const RoundSettings& settings, DataBuffer& buffer,
                           ChangedUnits& changed) {
     DeviceCommands& commands = session.commands;
-    if (settings.changedOnly && WritesImage(settings.command)) {
+    if (settings.request.changedOnly && WritesImage(settings.command)) {
         return commands.WriteChangedOnly(buffer, RangeStart(settings), RangeLength(settings),
                                          settings.command == RoundCommand::Program, changed);
     }
@@ -186,7 +185,7 @@ UnitReport RunImageCommand(RoundHost& host, DeviceSession& session, UnitInterfac
     if (changed.protectingStatus) {
         SayProtectionHint(host, settings, unit, *changed.protectingStatus);
     }
-    const bool changedOnly = settings.changedOnly && WritesImage(command);
+    const bool changedOnly = settings.request.changedOnly && WritesImage(command);
     if (changedOnly && (changed.changed > 0 || changed.unchanged > 0)) {
         SayChangedCounts(host, settings, unit, changed, outcome);
         report.pagesWritten = changed.written;
@@ -375,16 +374,11 @@ ProductionRound::ProductionRound(RoundHost& host, const RoundSettings& settings)
 Result<void, CodedError> ProductionRound::Prepare(
     int units, const std::atomic<bool>& cancel,
     const std::function<void(const std::string&)>& waiting) {
-    if (!settings_.logFile.empty()) {
-        if (const Result<void> opened = log_.Open(settings_.logFile, settings_.texts); !opened) {
-            return Failure{CodedError{kExitFileError, opened.error().reason}};
-        }
-    }
     if (!settings_.serial) {
         return {};
     }
-    const SerialKeeping keeping{settings_.serialFile,
-                                settings_.serialOnFailure == SerialOnFailure::Reuse};
+    const SerialKeeping keeping{settings_.request.serial.file,
+                                settings_.request.serialOnFailure == SerialOnFailure::Reuse};
     Result<std::vector<std::uint64_t>, CodedError> reserved =
         ReserveSerials(*settings_.serial, keeping, units, settings_.texts, cancel, waiting);
     if (!reserved) {
@@ -427,52 +421,21 @@ std::vector<UnitReport> ProductionRound::Run(const DeviceList& programmers,
     return reports;
 }
 
-void ProductionRound::Log(const DeviceList& programmers, const RoundUnit& unit,
-                          UnitReport& report) {
-    if (!log_.IsOpen()) {
-        return;
-    }
-    LogLine line{unit.name,
-                 ModelName(programmers, unit.index),
-                 unit.index,
-                 std::string(ChipAt(settings_.chipRow).name),
-                 settings_.commandName,
-                 settings_.command == RoundCommand::Read       ? unit.outputFile
-                 : settings_.command == RoundCommand::Function ? std::string()
-                                                               : settings_.imageFile,
-                 report.imageCrc,
-                 unit.serial,
-                 ResultText(MessageTexts(false), report),  // the log's words stay English
-                 report.code,
-                 report.pagesWritten,
-                 WireMilliseconds(report),
-                 settings_.jobName};
-    if (const Result<void> appended = log_.Append(line, settings_.texts); !appended) {
-        host_.Say(unit, UnitChannel::Error, appended.error().reason);
-        // A unit that had failed otherwise keeps its own, worse, result.
-        if (report.code < kExitFileError) {
-            report.code = kExitFileError;
-            report.result = TextId::ResultLogNotWritten;
-            report.resultDetail = appended.error().reason;
-            report.lastMessage = appended.error().reason;
-        }
-    }
-}
-
 void ProductionRound::Settle(const RoundUnit& unit, const UnitReport& report) {
-    ++(report.code == kExitSuccess ? counts_.passed : counts_.failed);
     if (!unit.serial || report.code == kExitSuccess) {
         return;
     }
     if (report.chipWritten) {
-        host_.Say(unit, UnitChannel::Error,
-                  settings_.texts.Text(TextId::SerialStaysWithChip, {std::to_string(*unit.serial)}));
+        host_.Say(
+            unit, UnitChannel::Error,
+            settings_.texts.Text(TextId::SerialStaysWithChip, {std::to_string(*unit.serial)}));
         return;
     }
     // A number no chip got is kept back for the next unit, or left unused.
-    if (settings_.serialOnFailure == SerialOnFailure::Reuse && !settings_.serialFile.empty()) {
+    if (settings_.request.serialOnFailure == SerialOnFailure::Reuse &&
+        !settings_.request.serial.file.empty()) {
         const Result<void> given =
-            GiveSerialBack(settings_.serialFile, *unit.serial, settings_.texts);
+            GiveSerialBack(settings_.request.serial.file, *unit.serial, settings_.texts);
         host_.Say(
             unit, UnitChannel::Error,
             given ? settings_.texts.Text(TextId::SerialGivenBack, {std::to_string(*unit.serial)})

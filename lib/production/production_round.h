@@ -1,7 +1,8 @@
-// One round of a device command over one unit or many at once: the serial numbers reserved before
-// any chip is touched, one thread, connection, session and front end per unit, the image
-// commands (with serial numbers and changed-only writes), the production log and the counts. The
-// command line and the window drive the same round through a RoundHost.
+// The parts of a round of a device command over one unit or many at once: the serial numbers
+// reserved before any chip is touched, one thread, connection, session and front end per unit,
+// the image commands (with serial numbers and changed-only writes), and each number's fate. The
+// command line and the window run them in the one sequence of round_runner.h, each through a
+// RoundHost of its own.
 #pragma once
 
 #include <atomic>
@@ -20,8 +21,7 @@
 #include "link/device_list.h"
 #include "link/driver.h"
 #include "production/exit_codes.h"
-#include "production/production_job.h"
-#include "production/production_log.h"
+#include "production/program_request.h"
 #include "production/serial_numbers.h"
 #include "production/unit_figures.h"
 #include "ui/messages.h"
@@ -48,25 +48,22 @@ private:
 
 enum class RoundCommand { Read, Write, Verify, Program, Function };
 
-// What every unit of the round shares. Set up before the units start, then read-only: each
-// unit's thread gets it as const.
+// What every unit of the round shares: the request, and what PrepareRound worked out from it.
+// Set up before the units start, then read-only: each unit's thread gets it as const.
 struct RoundSettings {
+    ProgramRequest request;
     RoundCommand command = RoundCommand::Program;
     std::string commandName;  // the command's word in the log: "program"
     MessageTexts texts{false};
+    std::string jobName;  // the job file's name, for the log; empty outside a job
     int chipRow = 0;
     int voltageRow = -1;
     int start = 0;
     int length = 0;
     bool wholeChip = true;
     DataBuffer image;
-    std::string imageFile;  // for the log
-    bool changedOnly = false;
+    std::uint32_t imageCrc = 0;  // of the image file's bytes, as loaded
     std::optional<SerialPlan> serial;
-    std::string serialFile;  // keeps the next number between rounds; may be empty
-    SerialOnFailure serialOnFailure = SerialOnFailure::Discard;
-    std::string logFile;  // may be empty
-    std::string jobName;  // the job file's name, for the log
 };
 
 int RangeStart(const RoundSettings& settings);
@@ -138,24 +135,25 @@ public:
         refused.result = TextId::ResultRefused;
         return refused;
     }
+    // The unit's command has ended and its report is complete but for what the outputs find:
+    // what the front end keeps of it besides (a read's file). `cancelled`: the round was
+    // cancelled before every unit had ended.
+    virtual void UnitFinished(const RoundUnit&, UnitReport&, bool /*cancelled*/) {}
+    // The unit's outputs have heard of it: nothing of its report changes after this.
+    virtual void UnitSettled(const RoundUnit&, const UnitReport&) {}
     // The simulated unit at `path`: nothing on hardware.
     virtual std::optional<UnitFigures> FiguresOf(const std::string& /*path*/) { return {}; }
     // The chip images the simulated bench could not save on the calling thread, taken out.
     virtual std::vector<std::string> TakeImageSaveFailures() { return {}; }
 };
 
-struct RoundCounts {
-    int passed = 0;
-    int failed = 0;
-};
-
 class ProductionRound {
 public:
     ProductionRound(RoundHost& host, const RoundSettings& settings);
 
-    // Before any chip: the log opened and `units` serial numbers reserved (the serial file's lock
-    // waited for, `waiting` called once when that takes a second). Anything but success stops the
-    // round with that code; `cancel` ends a wait with kExitInterrupted, reserving nothing.
+    // Before any chip: `units` serial numbers reserved (the serial file's lock waited for,
+    // `waiting` called once when that takes a second). Anything but success stops the round with
+    // that code; `cancel` ends a wait with kExitInterrupted, reserving nothing.
     Result<void, CodedError> Prepare(int units, const std::atomic<bool>& cancel,
                                      const std::function<void(const std::string&)>& waiting);
     // The number reserved for the unit at `position` of the round.
@@ -164,23 +162,17 @@ public:
     // One thread per unit; `cancel` stops every unit at its next progress step.
     std::vector<UnitReport> Run(const DeviceList& programmers, const std::vector<RoundUnit>& units,
                                 const std::atomic<bool>& cancel);
-    // Once the units have ended, for each in unit order: its log line (one that cannot be
-    // written fails the unit, "log not written"), then its count and a failed unit's number:
-    // given back for the next unit only when no write reached its chip and the job reuses
-    // numbers, else never given again.
-    void Log(const DeviceList& programmers, const RoundUnit& unit, UnitReport& report);
+    // Once a unit's outputs have heard of it: a failed unit's number, given back for the next
+    // unit only when no write reached its chip and the job reuses numbers, else never given
+    // again.
     void Settle(const RoundUnit& unit, const UnitReport& report);
-
-    RoundCounts counts() const { return counts_; }
 
 private:
     RoundHost& host_;
     // Its own copy, so the caller's may go; on the heap, as it holds a whole image.
     const std::unique_ptr<const RoundSettings> ownSettings_;
     const RoundSettings& settings_;
-    ProductionLog log_;
     std::vector<std::uint64_t> serials_;
-    RoundCounts counts_;
 };
 
 // The report of a unit whose run ended with `failure` (`chipWritten`: it may have written the

@@ -6,6 +6,7 @@
 #include "dialogs/address_range.h"
 #include "link/programmer_model.h"
 #include "production/hex_argument.h"
+#include "production/production_job.h"
 #include "ui/messages.h"
 
 namespace pellam {
@@ -14,7 +15,7 @@ namespace {
 // Far beyond any chip's image in any format; anything larger is no image for these chips.
 constexpr std::size_t kLargestImageFile = std::size_t{64} << 20;
 
-}  // namespace
+// The row of the voltage list that "3.3" or "3.3V" names; -1 when none is given.
 
 Result<int> VoltageRowNamed(const std::optional<std::string>& voltage, const MessageTexts& texts) {
     if (!voltage) {
@@ -29,6 +30,8 @@ Result<int> VoltageRowNamed(const std::optional<std::string>& voltage, const Mes
     return Fail(texts.Text(TextId::UnknownVoltage, {*voltage, SupplyVoltageChoices()}));
 }
 
+// The part of the chip that `start` and `length` (hexadecimal, either may be absent) name, into
+// settings; the whole chip when neither is given. The chip row must already be set.
 Result<void> SetRoundRange(const std::optional<std::string>& start,
                            const std::optional<std::string>& length, const MessageTexts& texts,
                            RoundSettings& settings) {
@@ -52,15 +55,67 @@ Result<void> SetRoundRange(const std::optional<std::string>& start,
     return {};
 }
 
-Result<void> SetRoundSerial(const SerialOptions& options, const MessageTexts& texts,
-                            RoundSettings& settings) {
+// A log or a serial file is written as the round goes: a pipe or a device in its place would
+// make the open wait for a reader.
+Result<void> OutputFilesUsable(const ProgramRequest& request, const MessageTexts& texts) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--log", &request.log}, {"--serial-file", &request.serial.file}};
+    for (const auto& [option, name] : files) {
+        if (!name->empty() && ExistsButIsNotARegularFile(*name)) {
+            return Fail(texts.Text(TextId::NotRegularFile, {option, *name}));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<RoundSettings, CodedError> PrepareRound(ProgramRequest request, RoundCommand command,
+                                               const MessageTexts& texts, ReadAsAdvice advice) {
+    const auto refused = [](ExitCode code, const Error& error) {
+        return Failure{CodedError{code, error.reason}};
+    };
+    RoundSettings settings;
+    settings.command = command;
+    settings.texts = texts;
+    settings.chipRow = FindChipRow(request.chip);
+    if (settings.chipRow < 0) {
+        return Failure{CodedError{kExitUsage, texts.Text(TextId::UnknownChip, {request.chip})}};
+    }
+    const Result<int> voltageRow = VoltageRowNamed(request.voltage, texts);
+    if (!voltageRow) {
+        return refused(kExitUsage, voltageRow.error());
+    }
+    settings.voltageRow = *voltageRow;
+    if (const Result<void> range = SetRoundRange(request.start, request.length, texts, settings);
+        !range) {
+        return refused(kExitUsage, range.error());
+    }
     Result<std::optional<SerialPlan>> serial =
-        CheckSerialOptions(options, RangeStart(settings), RangeLength(settings), texts);
+        CheckSerialOptions(request.serial, RangeStart(settings), RangeLength(settings), texts);
     if (!serial) {
-        return Fail(serial.error().reason);
+        return refused(kExitUsage, serial.error());
     }
     settings.serial = *serial;
-    return {};
+    if (const Result<void> usable = OutputFilesUsable(request, texts); !usable) {
+        return refused(kExitFileError, usable.error());
+    }
+    settings.image.fill(kErasedByte);
+    if (TakesImage(command)) {
+        const Result<std::uint32_t> crc = LoadImage(request.image, request.format, settings.chipRow,
+                                                    texts, advice, settings.image);
+        if (!crc) {
+            return refused(kExitFileError, crc.error());
+        }
+        if (request.imageCrc && *request.imageCrc != *crc) {
+            return Failure{CodedError{
+                kExitFileError, texts.Text(TextId::ImageChanged, {request.image, Crc32Text(*crc),
+                                                                  Crc32Text(*request.imageCrc)})}};
+        }
+        settings.imageCrc = *crc;
+    }
+    settings.request = std::move(request);
+    return settings;
 }
 
 Result<std::uint32_t> LoadImage(const std::string& name, const std::string& format, int chipRow,

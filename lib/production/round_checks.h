@@ -1,5 +1,5 @@
-// The checks a round's settings pass on their way in, whether they come from pellam-cli's
-// options or from a job file the window opens: one set of rules and one set of messages.
+// A round made ready from its request, whether pellam-cli's options or a job file gave it: one
+// set of rules and one set of messages for both front ends.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +15,14 @@ namespace pellam {
 
 class MessageTexts;
 
-// The row of the voltage list that "3.3" or "3.3V" names; -1 when none is given.
-Result<int> VoltageRowNamed(const std::optional<std::string>& voltage, const MessageTexts& texts);
-
-// The part of the chip that `start` and `length` (hexadecimal, either may be absent) name,
-// into settings; the whole chip when neither is given. The chip row must already be set.
-Result<void> SetRoundRange(const std::optional<std::string>& start,
-                           const std::optional<std::string>& length, const MessageTexts& texts,
-                           RoundSettings& settings);
-
-// The serial number plan, checked against the range already set.
-Result<void> SetRoundSerial(const SerialOptions& options, const MessageTexts& texts,
-                            RoundSettings& settings);
+// The round `request` asks of `command`, checked as both front ends check it: the chip, the
+// voltage, the range, the serial plan, a log or serial file that is no regular file (a pipe would
+// make the round wait for a reader), and for a command that takes an image, the image loaded
+// once with its CRC-32, refused when the request names another. Usage errors fail with
+// kExitUsage, files with kExitFileError, each with the lines to show; `advice` says how an image
+// can be read in another format. The caller names the command's word and the job.
+Result<RoundSettings, CodedError> PrepareRound(ProgramRequest request, RoundCommand command,
+                                               const MessageTexts& texts, ReadAsAdvice advice);
 
 // Fills image with 0xFF and then the file's data for the chip of chipRow, in the format its name
 // gives; a name that reads as binary is read as `format` says (none: "") when it holds its

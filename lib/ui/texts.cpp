@@ -209,7 +209,8 @@ constexpr std::array<TextPair, kTextCount> kTexts{{
     {TextId::JobValueEmpty, "%1 に値がありません", "%1 has no value"},
     {TextId::JobValueChoice, "%1 には %2 を指定してください", "%1 takes %2"},
     {TextId::JobKeyMissing, "%1: %2 がありません", "%1: %2 is missing"},
-    {TextId::JobSerialNeedsFile, "チップに番号を付けるジョブには番号ファイル（serial-file）が必要です",
+    {TextId::JobSerialNeedsFile,
+     "チップに番号を付けるジョブには番号ファイル（serial-file）が必要です",
      "a job that numbers chips needs a serial file"},
     {TextId::ImageChanged,
      "ジョブを保存した後にイメージが変わっています: %1 の CRC-32 は %2 ですが、ジョブでは %3 "

@@ -6,7 +6,8 @@
 //   FAULT_RENAME=1        every rename fails with EIO (a share gone between write and rename)
 //   FAULT_SWAP=NAME:NEW   once a file named NAME has been read and closed, NEW is renamed over
 //                         it (a file replaced while the program works with it)
-// Each but the rename fails once; without the variables nothing changes. It also keeps a journal on request:
+// Each but the rename fails once; without the variables nothing changes. It also keeps a journal on
+// request:
 //   FAULT_JOURNAL=FILE    appends "fsync PATH" and "rename FROM TO" for each such call
 
 #include <dlfcn.h>
@@ -125,10 +126,11 @@ extern "C" int fclose(FILE* stream) {
     const std::string name = "/" + names.substr(0, names.find(':'));
     const std::string path = pathOf(fileno(stream));
     const int result = real(stream);
-    if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+    if (path.size() >= name.size() &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0 &&
         !swapped.exchange(true)) {
-        const std::string replacement = path.substr(0, path.size() - name.size() + 1) +
-                                        names.substr(names.find(':') + 1);
+        const std::string replacement =
+            path.substr(0, path.size() - name.size() + 1) + names.substr(names.find(':') + 1);
         rename(replacement.c_str(), path.c_str());
     }
     return result;

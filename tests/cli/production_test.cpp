@@ -376,7 +376,8 @@ TEST_F(CliProductionTest, ASerialFileThatCannotBeRenamedLeavesNoCopyAndNoChipTou
     folder.WriteFile("next.txt", "7\n");
     CliRun run;
     {
-        const ScopedEnvironment preload({{"LD_PRELOAD", PELLAM_FAULT_PRELOAD}, {"FAULT_RENAME", "1"}});
+        const ScopedEnvironment preload(
+            {{"LD_PRELOAD", PELLAM_FAULT_PRELOAD}, {"FAULT_RENAME", "1"}});
         run = Run({"write", "image.bin", "--serial-at", "0", "--serial-file", "next.txt"});
     }
     EXPECT_EQ(run.exitCode, 4) << run.err;
@@ -538,15 +539,16 @@ TEST_F(CliProductionTest, RunProgramsTheImageBytesItChecked) {
     folder.WriteFile("other.bin", Bytes(RandomBytes(256, 64)));
     const std::uint32_t crc =
         BufferCrc32(reinterpret_cast<const std::uint8_t*>(checked.data()), 256);
-    folder.WriteFile("job.pjob",
-                     "[job]\nchip = 25C020\nimage = fw.bin\nimage-crc32 = " + Crc32Text(crc) + "\n");
+    folder.WriteFile(
+        "job.pjob", "[job]\nchip = 25C020\nimage = fw.bin\nimage-crc32 = " + Crc32Text(crc) + "\n");
     CliRun run;
     {
         const ScopedEnvironment preload(
             {{"LD_PRELOAD", PELLAM_FAULT_PRELOAD}, {"FAULT_SWAP", "fw.bin:other.bin"}});
         run = Run({"run", "job.pjob"});
     }
-    ASSERT_EQ(folder.ReadFile("fw.bin"), Bytes(RandomBytes(256, 64))) << "the file was not replaced";
+    ASSERT_EQ(folder.ReadFile("fw.bin"), Bytes(RandomBytes(256, 64)))
+        << "the file was not replaced";
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folder.ReadFile("u0.bin"), checked);
 }
@@ -731,8 +733,8 @@ TEST_F(CliProductionTest, TwoRunsAtOnceOnOneSerialFileGiveEveryNumberOnce) {
         const char* onFailure;  // the job's, for run
     };
     const Case cases[] = {
-        {{"write", "-p", "all", "fw.bin", "--serial", "1000", "--serial-at", "10",
-          "--serial-file", "next.txt", "--log", "log.csv"},
+        {{"write", "-p", "all", "fw.bin", "--serial", "1000", "--serial-at", "10", "--serial-file",
+          "next.txt", "--log", "log.csv"},
          nullptr},
         {{"run", "a.pjob"}, "discard"},
         {{"run", "a.pjob"}, "reuse"},

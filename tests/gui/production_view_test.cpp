@@ -13,12 +13,13 @@
 
 #include "ImageEditor.h"
 #include "PellamApplication.h"
+#include "StopRequests.h"
 #include "main_window_fixture.h"
 #include "production/JobSettingsDialog.h"
 #include "production/ProductionView.h"
 #include "production/UnitTile.h"
+#include "production/production_job.h"
 #include "production/serial_numbers.h"
-#include "StopRequests.h"
 
 namespace pellam {
 namespace {
@@ -401,15 +402,15 @@ TEST_F(ProductionViewTest, AJobSavedFromTheWindowOpensAsTheSameJob) {
     ProductionView* view = openJob(job);
     ASSERT_NE(view, nullptr) << testing::PrintToString(watcher.messages);
     const OpenedJob& opened = view->job();
-    EXPECT_EQ(opened.job.chip, "25C020");
+    EXPECT_EQ(opened.settings.request.chip, "25C020");
     EXPECT_EQ(opened.settings.voltageRow, 1);
-    EXPECT_EQ(opened.job.imageCrc, opened.imageCrc);
+    EXPECT_EQ(opened.settings.request.imageCrc, opened.settings.imageCrc);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), opened.settings.image.begin()));
     ASSERT_TRUE(opened.settings.serial);
     EXPECT_EQ(opened.settings.serial->first, 77u);
     EXPECT_EQ(opened.settings.serial->address, 0x20);
-    EXPECT_EQ(opened.job.serialFile, path("next.txt"));
-    EXPECT_EQ(opened.job.log, path("run.csv"));
+    EXPECT_EQ(opened.settings.request.serial.file, path("next.txt"));
+    EXPECT_EQ(opened.settings.request.log, path("run.csv"));
 }
 
 // An opened job saved elsewhere keeps its serial file and log, shown and written with their full
@@ -454,7 +455,7 @@ TEST_F(ProductionViewTest, SaveAsJobKeepsTheJobsFilesAndAsksBeforeReplacingAnIma
     EXPECT_NE(readFile(path("other/copy.hex")), "old");
     const auto saved = ReadJobFile(jobName, MessageTexts(false));
     ASSERT_TRUE(saved.ok()) << saved.error().reason;
-    EXPECT_EQ(saved->serialFile, path("serials.txt")) << "the numbering goes on where it was";
+    EXPECT_EQ(saved->serial.file, path("serials.txt")) << "the numbering goes on where it was";
     EXPECT_EQ(saved->log, path("production.csv"));
 
     jobName = path("other/fresh.pjob");
@@ -462,7 +463,7 @@ TEST_F(ProductionViewTest, SaveAsJobKeepsTheJobsFilesAndAsksBeforeReplacingAnIma
     window->mnSaveJob->trigger();
     const auto fresh = ReadJobFile(jobName, MessageTexts(false));
     ASSERT_TRUE(fresh.ok()) << fresh.error().reason;
-    EXPECT_EQ(fresh->serialFile, path("other/fresh.serial.txt"));
+    EXPECT_EQ(fresh->serial.file, path("other/fresh.serial.txt"));
 }
 
 // Twenty units on a bench file (the names a BRASK-20 can hold at their longest), the last never

@@ -46,11 +46,11 @@ TEST(JobFile, AGoodJobTakesEveryKeyAndResolvesItsFilesBesideIt) {
     EXPECT_TRUE(job->changedOnly);
     EXPECT_EQ(job->start, "0");
     EXPECT_EQ(job->length, "7FF4");
-    EXPECT_EQ(job->serial, "1000");
-    EXPECT_EQ(job->serialAt, "7FF0");
-    EXPECT_EQ(job->serialFormat, "bcd:4");
-    EXPECT_EQ(job->serialStep, "2");
-    EXPECT_EQ(job->serialFile,
+    EXPECT_EQ(job->serial.start, "1000");
+    EXPECT_EQ(job->serial.at, "7FF0");
+    EXPECT_EQ(job->serial.format, "bcd:4");
+    EXPECT_EQ(job->serial.step, "2");
+    EXPECT_EQ(job->serial.file,
               (std::filesystem::path(folder.Path("")).parent_path().parent_path() / "serials.txt")
                   .string());
     EXPECT_EQ(job->serialOnFailure, SerialOnFailure::Reuse);
@@ -69,9 +69,9 @@ TEST(JobFile, AbsentKeysTakeProgramsDefaults) {
     EXPECT_FALSE(job->voltage);
     EXPECT_FALSE(job->imageCrc);
     EXPECT_FALSE(job->changedOnly);
-    EXPECT_FALSE(job->serial);
-    EXPECT_EQ(job->serialFormat, "le32");
-    EXPECT_EQ(job->serialStep, "1");
+    EXPECT_FALSE(job->serial.start);
+    EXPECT_EQ(job->serial.format, "le32");
+    EXPECT_EQ(job->serial.step, "1");
     EXPECT_EQ(job->serialOnFailure, SerialOnFailure::Discard);
     EXPECT_TRUE(job->log.empty());
 }
@@ -145,17 +145,17 @@ TEST(JobFile, BadJobsAreRefusedWithTheirLineAndReason) {
 
 TEST(JobFile, AWrittenJobReadsBackAsItWas) {
     TempFolder folder;
-    ProductionJob job;
+    ProgramRequest job;
     job.chip = "25C1024";
     job.programmer = "LINE-A,LINE-B";
     job.voltage = "3.3";
     job.image = folder.Path("images/fw.hex");
     job.imageCrc = 0x0000ABCD;
     job.changedOnly = true;
-    job.serial = "1000";
-    job.serialAt = "1FFFC";
-    job.serialFormat = "ascii:8";
-    job.serialFile = folder.Path("serials.txt");
+    job.serial.start = "1000";
+    job.serial.at = "1FFFC";
+    job.serial.format = "ascii:8";
+    job.serial.file = folder.Path("serials.txt");
     job.serialOnFailure = SerialOnFailure::Reuse;
     job.log = "/var/log/line.csv";
     ASSERT_TRUE(WriteJobFile(folder.Path("saved.pjob"), job).ok());

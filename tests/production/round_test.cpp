@@ -14,7 +14,9 @@
 
 #include "catalogue/catalogue.h"
 #include "production/file_lock.h"
+#include "production/production_log.h"
 #include "production/production_round.h"
+#include "production/round_runner.h"
 #include "production/serial_numbers.h"
 #include "production/unit_names.h"
 #include "sim/simulated_bench.h"
@@ -97,32 +99,38 @@ protected:
         const auto bytes = RandomBytes(256, 51);
         std::copy(bytes.begin(), bytes.end(), settings.image.begin());
         settings.serial = SerialPlan{{SerialFormat::Kind::LittleEndian, 4}, 0x10, 500, 1, true};
-        settings.serialFile = folder.Path("next.txt");
-        settings.serialOnFailure = onFailure;
-        settings.logFile = folder.Path("log.csv");
+        settings.request.serial.file = folder.Path("next.txt");
+        settings.request.serialOnFailure = onFailure;
+        settings.request.log = folder.Path("log.csv");
         settings.jobName = "line.pjob";
         return settings;
     }
 
-    // Prepares and runs one round over every unit, then logs and settles them in unit order.
-    std::vector<UnitReport> Round(RecordingHost& host, ProductionRound& round,
-                                  const DeviceList& programmers) {
-        const int count = programmers.count();
-        const auto prepared = round.Prepare(count, host.cancel, [](const std::string&) {});
-        EXPECT_TRUE(prepared.ok()) << prepared.error().reason;
-        std::vector<RoundUnit> units;
-        const std::vector<std::string> labels = UnitLabels(programmers);
-        for (int i = 0; i < count; ++i) {
-            units.push_back({i, labels[static_cast<std::size_t>(i)],
-                             labels[static_cast<std::size_t>(i)], std::to_string(i), "",
-                             round.SerialAt(static_cast<std::size_t>(i))});
+    // Keeps each unit's report as the outputs hear of it, in unit order.
+    class KeptReports final : public RoundOutput {
+    public:
+        Result<void> Unit(const RoundSettings&, const UnitRecord& record) override {
+            codes.push_back(record.report.code);
+            return {};
         }
-        std::vector<UnitReport> reports = round.Run(programmers, units, host.cancel);
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            round.Log(programmers, units[i], reports[i]);
-            round.Settle(units[i], reports[i]);
-        }
-        return reports;
+        std::vector<ExitCode> codes;
+    };
+
+    // One round over every unit, logged, as the front ends run it: each unit's exit code.
+    std::vector<ExitCode> Round(RecordingHost& host, const RoundSettings& settings,
+                                const DeviceList& programmers) {
+        const auto chosen = ChooseRoundUnits("all", programmers, MessageTexts(false));
+        EXPECT_TRUE(chosen.ok());
+        ProductionLog log(settings.request.log);
+        KeptReports kept;
+        RoundOutput* const outputs[] = {&log, &kept};
+        const auto ran = RunRound(host, settings, programmers, chosen->units, outputs, host.cancel,
+                                  [](const std::string&) {});
+        EXPECT_TRUE(ran.ok()) << ran.error().reason;
+        return kept.codes;
+    }
+    static int Passed(const std::vector<ExitCode>& codes) {
+        return static_cast<int>(std::count(codes.begin(), codes.end(), kExitSuccess));
     }
 
     // The number on the chip of the unit named U<n> (u<n>.bin) or BRASK-10-<n> (u<10+n>.bin).
@@ -151,7 +159,8 @@ TEST_F(ProductionRoundTest, TwentyUnitsReportFromTheirThreadsAndOnlyAnUnwrittenN
         const char* said;
     };
     const Case cases[] = {
-        {"fail_ioctl = 0x222070", kExitNoProgrammer, true, "is kept for the next unit"},  // no power
+        {"fail_ioctl = 0x222070", kExitNoProgrammer, true,
+         "is kept for the next unit"},  // no power
         {"never_ready = 1", kExitChipFailed, false, "may be on the chip and is never given again"},
     };
     for (const Case& c : cases) {
@@ -171,15 +180,12 @@ TEST_F(ProductionRoundTest, TwentyUnitsReportFromTheirThreadsAndOnlyAnUnwrittenN
         std::set<std::uint32_t> passed;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
-            ProductionRound production(host, settings);
-            const std::vector<UnitReport> reports = Round(host, production, programmers);
-            EXPECT_EQ(production.counts().passed, 19);
-            EXPECT_EQ(production.counts().failed, 1);
+            const std::vector<ExitCode> codes = Round(host, settings, programmers);
+            EXPECT_EQ(Passed(codes), 19);
             for (int i = 0; i < 20; ++i) {
                 const std::string& name = names[static_cast<std::size_t>(i)];
-                EXPECT_EQ(reports[static_cast<std::size_t>(i)].code, i == failing ? c.code : 0)
-                    << name;
-                EXPECT_EQ(host.ended.at(name), reports[static_cast<std::size_t>(i)].code);
+                EXPECT_EQ(codes.at(static_cast<std::size_t>(i)), i == failing ? c.code : 0) << name;
+                EXPECT_EQ(host.ended.at(name), codes.at(static_cast<std::size_t>(i)));
                 if (i != failing) {
                     EXPECT_EQ(host.highest.at(name), 100) << name;
                     EXPECT_TRUE(passed.insert(SerialOnChip(name)).second) << "number given twice";
@@ -219,21 +225,20 @@ TEST_F(ProductionRoundTest, TwentyUnitsReportFromTheirThreadsAndOnlyAnUnwrittenN
     EXPECT_EQ(lines, 40);
 }
 
-TEST_F(ProductionRoundTest, StopCancelsEveryUnitAtItsNextStepAndTheCountsSaySo) {
+TEST_F(ProductionRoundTest, StopCancelsEveryUnitAtItsNextStep) {
     auto bench = Bench(3, -1);
     RecordingHost host(*bench);
     host.cancelAt = std::pair<std::string, int>("U1", 30);
     DeviceList programmers;
     programmers.Enumerate(*bench);
-    ProductionRound round(host, Settings(SerialOnFailure::Discard));
-    const std::vector<UnitReport> reports = Round(host, round, programmers);
-    EXPECT_EQ(reports[1].code, kExitInterrupted);
+    const std::vector<ExitCode> codes =
+        Round(host, Settings(SerialOnFailure::Discard), programmers);
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes[1], kExitInterrupted);
     EXPECT_LT(host.highest.at("U1"), 100);
-    for (const UnitReport& report : reports) {
-        EXPECT_TRUE(report.code == kExitSuccess || report.code == kExitInterrupted) << report.code;
+    for (const ExitCode code : codes) {
+        EXPECT_TRUE(code == kExitSuccess || code == kExitInterrupted) << code;
     }
-    EXPECT_EQ(round.counts().passed + round.counts().failed, 3);
-    EXPECT_GE(round.counts().failed, 1);
     EXPECT_EQ(folder.ReadFile("next.txt"), "503\n") << "a discarded number is not given back";
     EXPECT_THAT(host.said.at("U1"),
                 testing::Contains("serial number 501 may be on the chip and is never given again"));
@@ -247,9 +252,10 @@ TEST_F(ProductionRoundTest, TheNextNumberIsReadUnderTheSerialFilesLock) {
     folder.WriteFile("next.txt", "1000\n");
     auto running = std::make_unique<FileLock>();
     ASSERT_TRUE(
-        running->LockPath(file + ".lock", MessageTexts(false), std::atomic<bool>(false), [] {}).ok());
-    std::future<std::uint64_t> next =
-        std::async(std::launch::async, [&] { return NextSerialNumber(file, 1, false, MessageTexts(false)); });
+        running->LockPath(file + ".lock", MessageTexts(false), std::atomic<bool>(false), [] {})
+            .ok());
+    std::future<std::uint64_t> next = std::async(
+        std::launch::async, [&] { return NextSerialNumber(file, 1, false, MessageTexts(false)); });
     EXPECT_EQ(next.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
         << "read while the run held the lock";
     folder.WriteFile("next.txt", "1020\n");  // the run took twenty numbers
