@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag("--quiet,-q", options.quiet, "no progress bar and no status texts");
     app.add_flag("--stats", options.stats,
-                 "after the command, each unit's driver calls and modelled wire time (simulated "
-                 "bench)");
+                 "after the command, each unit's driver calls, modelled wire time and real time "
+                 "(simulated bench)");
     app.add_option(
         "--log", options.request.log,
         "append one CSV line per unit and command to this production log (one that cannot "
