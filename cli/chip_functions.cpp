@@ -177,7 +177,7 @@ FunctionResult RunBlank(const FunctionRun& run) {
 
 Result<void> CheckStatusArguments(const CliOptions& options, const MessageTexts&,
                                   FunctionRequest& request) {
-    if (ChipFamilyOf(request.chipRow) != ChipFamily::Spi8) {
+    if (ChipFamilyOf(request.chipRow).threeWire) {
         return Fail(Say(TextId::NoStatusRegister, {ChipName(request.chipRow)}));
     }
     if (options.setValue) {

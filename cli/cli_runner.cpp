@@ -150,9 +150,9 @@ CommandResult ListProgrammers(const CliOptions& options, std::span<RoundOutput* 
 CommandResult ListChips(const CliOptions&, std::span<RoundOutput* const>) {
     for (int row = 0; row < kChipTypeCount; ++row) {
         const ChipTypeInfo& chip = ChipAt(row);
-        const char* family = IsThreeWire(ChipFamilyOf(row)) ? "3-wire" : "SPI";
         consolePrinter().line(stdout, std::to_string(row) + "\t" + std::string(chip.name) + "\t" +
-                                          family + "\t" + std::to_string(chip.size) + "\t" +
+                                          std::string(chip.family->listName) + "\t" +
+                                          std::to_string(chip.size) + "\t" +
                                           std::to_string(chip.page));
     }
     return kExitSuccess;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     const pellam::AreaRange range = pellam::AreaRangeFrom(start, second, chipRow, sixteenBitMode);
     if (range.verdict == pellam::RangeVerdict::Usable) {
         FUZZ_CHECK(range.start >= 0 && range.length >= 1 && range.start + range.length <= size);
-        if (sixteenBitMode || pellam::IsThreeWire(pellam::ChipFamilyOf(chipRow))) {
+        if (sixteenBitMode || pellam::ChipFamilyOf(chipRow).threeWire) {
             FUZZ_CHECK(range.start % 2 == 0 && range.length % 2 == 0);
         }
     }

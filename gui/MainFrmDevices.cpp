@@ -116,7 +116,7 @@ void TMainForm::ChipTypeChange() {
     const int row = ChipRow();
     Grid->setActiveSize(ChipAt(row).size);
     session_->connection.ApplyBusMode();
-    mnStatus->setEnabled(ChipFamilyOf(row) == ChipFamily::Spi8);
+    mnStatus->setEnabled(!ChipFamilyOf(row).threeWire);
     if (ModForm) {  // not yet created during start-up
         ModForm->ApplyChipType();
     }

@@ -17,21 +17,19 @@ constexpr bool IsWellFormed(const ChipTypeInfo& chip) {
     const bool sizeFits = !chip.name.empty() && chip.size > 0 && chip.size % 128 == 0 &&
                           chip.size <= kLargestChipSize && chip.page > 0 &&
                           chip.size % chip.page == 0;
-    switch (chip.family) {
-        case ChipFamily::Spi8:
-            return sizeFits &&
-                   (chip.addressBits == 8 || chip.addressBits == 16 || chip.addressBits == 24) &&
-                   (chip.opcodeAddressBits == 0 ||
-                    (chip.opcodeAddressBits == 1 && chip.addressBits == 8)) &&
-                   chip.size <= 1 << (chip.addressBits + chip.opcodeAddressBits);
-        case ChipFamily::Bitrev16:
-        case ChipFamily::Swap16:
-            return sizeFits && chip.page == 2 && chip.addressBits == 0 &&
-                   chip.opcodeAddressBits >= 0 && chip.opcodeAddressBits <= 2 &&
-                   chip.size / 2 <= 1 << (8 + chip.opcodeAddressBits) &&
-                   !chip.hasEraseAndIdentifier;
+    if (chip.family == nullptr) {
+        return false;
     }
-    return false;
+    if (!chip.family->threeWire) {
+        return sizeFits &&
+               (chip.addressBits == 8 || chip.addressBits == 16 || chip.addressBits == 24) &&
+               (chip.opcodeAddressBits == 0 ||
+                (chip.opcodeAddressBits == 1 && chip.addressBits == 8)) &&
+               chip.size <= 1 << (chip.addressBits + chip.opcodeAddressBits);
+    }
+    return sizeFits && chip.page == 2 && chip.addressBits == 0 && chip.opcodeAddressBits >= 0 &&
+           chip.opcodeAddressBits <= 2 && chip.size / 2 <= 1 << (8 + chip.opcodeAddressBits) &&
+           !chip.hasEraseAndIdentifier;
 }
 
 constexpr std::string_view ShortName(std::string_view name) {
@@ -58,23 +56,6 @@ std::uint16_t Word(int high, int low) {
     return static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF));
 }
 
-// The two command words differ only in their instruction; build both from one rule.
-std::uint16_t CommandWord(const ChipTypeInfo& chip, int address, int spiInstruction, int bitrevOp,
-                          int swapOp) {
-    const int opcodeBits = chip.opcodeAddressBits;
-    switch (chip.family) {
-        case ChipFamily::Spi8:
-            return Word(
-                0, spiInstruction | (((address >> chip.addressBits) & LowBits(opcodeBits)) << 3));
-        case ChipFamily::Bitrev16:
-            return Word(bitrevOp | ((address & LowBits(opcodeBits)) << (8 - opcodeBits)),
-                        address >> opcodeBits);
-        case ChipFamily::Swap16:
-            return Word(swapOp | ((address >> 8) & LowBits(opcodeBits)), address);
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool IsValidChipRow(int row) {
@@ -85,20 +66,31 @@ const ChipTypeInfo& ChipAt(int row) {
     return kChipCatalogue[static_cast<std::size_t>(IsValidChipRow(row) ? row : kDefaultChipRow)];
 }
 
-ChipFamily ChipFamilyOf(int row) {
-    return ChipAt(row).family;
+const ChipFamilyInfo& ChipFamilyOf(int row) {
+    return *ChipAt(row).family;
 }
 
-bool IsThreeWire(ChipFamily family) {
-    return family != ChipFamily::Spi8;
+std::uint16_t SpiCommandWord(const ChipTypeInfo& chip, int address, int operation) {
+    return Word(
+        0, operation | (((address >> chip.addressBits) & LowBits(chip.opcodeAddressBits)) << 3));
+}
+
+std::uint16_t BitReversedCommandWord(const ChipTypeInfo& chip, int address, int operation) {
+    const int opcodeBits = chip.opcodeAddressBits;
+    return Word(operation | ((address & LowBits(opcodeBits)) << (8 - opcodeBits)),
+                address >> opcodeBits);
+}
+
+std::uint16_t WordCommandWord(const ChipTypeInfo& chip, int address, int operation) {
+    return Word(operation | ((address >> 8) & LowBits(chip.opcodeAddressBits)), address);
 }
 
 std::uint16_t ReadCommand(const ChipTypeInfo& chip, int address) {
-    return CommandWord(chip, address, 0x03, 0x15, 0xA8);
+    return chip.family->commandWord(chip, address, chip.family->readOperation);
 }
 
 std::uint16_t WriteCommand(const ChipTypeInfo& chip, int address) {
-    return CommandWord(chip, address, 0x02, 0x25, 0xA4);
+    return chip.family->commandWord(chip, address, chip.family->writeOperation);
 }
 
 std::uint16_t ReadCommand(int row, int address) {

@@ -42,7 +42,7 @@ int WholeUnitsWritten(int start, int length, int written, int unitSize) {
 }
 
 int ChangedOnlyUnitSize(int row) {
-    return IsThreeWire(ChipFamilyOf(row)) ? 2 : ChipAt(row).page;
+    return ChipFamilyOf(row).threeWire ? 2 : ChipAt(row).page;
 }
 
 }  // namespace pellam

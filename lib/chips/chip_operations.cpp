@@ -50,14 +50,14 @@ bool ChipOperations::CancelledWithText() {
 }
 
 int ChipOperations::ReadChip(int start, std::uint8_t* destination, int count, bool showProgress) {
-    if (IsThreeWire(ChipFamilyOf(selection_.ChipRow()))) {
+    if (ChipFamilyOf(selection_.ChipRow()).threeWire) {
         return WordRead(start, destination, count, showProgress);
     }
     return StreamRead(start, destination, count, showProgress);
 }
 
 int ChipOperations::WriteChip(int start, const std::uint8_t* source, int count, bool showProgress) {
-    if (IsThreeWire(ChipFamilyOf(selection_.ChipRow()))) {
+    if (ChipFamilyOf(selection_.ChipRow()).threeWire) {
         return WordWrite(start, source, count, showProgress);
     }
     return PageWrite(start, source, count, showProgress);

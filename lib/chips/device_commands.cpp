@@ -195,7 +195,7 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
         }
         const int unitSize = ChangedOnlyUnitSize(selection_.ChipRow());
         counts = FindChangedUnits(chip.data(), buffer.data(), start, length, unitSize);
-        const bool threeWire = IsThreeWire(ChipFamilyOf(selection_.ChipRow()));
+        const bool threeWire = ChipFamilyOf(selection_.ChipRow()).threeWire;
         if (!threeWire && !counts.runs.empty()) {
             // A protected page takes its frames and keeps its old bytes: looked at before any.
             const std::optional<std::uint8_t> status = ReadStatusRegister(connection_.bus());

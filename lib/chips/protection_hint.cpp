@@ -9,7 +9,7 @@ namespace pellam {
 
 std::optional<std::uint8_t> StatusAfterFailure(DeviceCommands& commands, Connection& connection,
                                                int row) {
-    if (IsThreeWire(ChipFamilyOf(row))) {
+    if (ChipFamilyOf(row).threeWire) {
         return std::nullopt;
     }
     std::optional<std::uint8_t> status;

@@ -53,7 +53,7 @@ RangeVerdict CheckRange(std::int64_t start, std::int64_t length, int chipRow, bo
     if (start < 0 || length < 1 || start >= size || start + length > size) {
         return RangeVerdict::OutOfRange;
     }
-    bool wordChip = IsThreeWire(ChipFamilyOf(chipRow));
+    bool wordChip = ChipFamilyOf(chipRow).threeWire;
     if ((sixteenBitMode || wordChip) && (start % 2 != 0 || length % 2 != 0)) {
         return RangeVerdict::Misaligned;
     }

@@ -35,7 +35,7 @@ std::optional<int> UsableAddress(const ModifyTarget& target, std::string_view ad
 }  // namespace
 
 int UnitBytes(int chipRow) {
-    return IsThreeWire(ChipFamilyOf(chipRow)) ? 2 : 1;
+    return ChipFamilyOf(chipRow).threeWire ? 2 : 1;
 }
 
 int ValueDigits(int chipRow) {

@@ -26,23 +26,6 @@ constexpr std::uint16_t kDataOutLine = 0x0010;
 constexpr std::uint8_t kReadStatusInstruction = 0x05;
 constexpr std::uint8_t kBusyStatusBit = 0x01;
 
-struct EnableInstructions {
-    std::uint8_t enable;
-    std::uint8_t disable;
-};
-
-EnableInstructions InstructionsFor(ChipFamily family) {
-    switch (family) {
-        case ChipFamily::Spi8:
-            return {0x06, 0x08};
-        case ChipFamily::Bitrev16:
-            return {0xC5, 0x05};
-        case ChipFamily::Swap16:
-            return {0xA3, 0xA0};
-    }
-    return {0, 0};
-}
-
 std::uint8_t Reverse(std::uint8_t byte) {
     return kBitReversal[byte];
 }
@@ -54,7 +37,7 @@ const std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
 Bus::Bus(Connection& connection, const Selection& selection, Clock& clock)
     : connection_(connection), selection_(selection), clock_(clock) {}
 
-ChipFamily Bus::Family() const {
+const ChipFamilyInfo& Bus::Family() const {
     return ChipFamilyOf(selection_.ChipRow());
 }
 
@@ -69,7 +52,7 @@ bool Bus::DeselectChip() {
 bool Bus::ShiftOut(std::uint32_t value, int bits) {
     int count = std::min(bits / 8, 4);
     std::array<std::uint8_t, 4> frame{};
-    bool reverse = Family() == ChipFamily::Bitrev16;
+    const bool reverse = Family().bitReversed;
     for (int i = 0; i < count; ++i) {
         auto byte = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
         frame[static_cast<std::size_t>(i)] = reverse ? Reverse(byte) : byte;
@@ -84,7 +67,7 @@ Bus::Word Bus::ShiftIn(int bits) {
     int count = std::clamp(bits / 8, 1, 2);  // the value holds two bytes at most
     std::array<std::uint8_t, 2> received{};  // bytes that do not arrive stay 0
     bool complete = ReceiveBytes(received.data(), count) == count;
-    if (Family() == ChipFamily::Bitrev16) {
+    if (Family().bitReversed) {
         return {static_cast<std::uint16_t>(Reverse(received[0]) | (Reverse(received[1]) << 8)),
                 complete};
     }
@@ -118,21 +101,17 @@ int Bus::WriteBlock(const std::uint8_t* source, int count) {
     }
     std::span<const std::uint8_t> bytes(source, static_cast<std::size_t>(count));
     std::vector<std::uint8_t> copy;  // the caller's bytes stay as they are
-    switch (Family()) {
-        case ChipFamily::Spi8:
-            break;
-        case ChipFamily::Bitrev16:
-            copy.assign(bytes.begin(), bytes.end());
-            std::transform(copy.begin(), copy.end(), copy.begin(), Reverse);
-            bytes = copy;
-            break;
-        case ChipFamily::Swap16:
-            copy.assign(bytes.begin(), bytes.end());
-            for (std::size_t k = 0; k + 1 < copy.size(); k += 2) {
-                std::swap(copy[k], copy[k + 1]);
-            }
-            bytes = copy;
-            break;
+    const ChipFamilyInfo& family = Family();
+    if (family.bitReversed) {
+        copy.assign(bytes.begin(), bytes.end());
+        std::transform(copy.begin(), copy.end(), copy.begin(), Reverse);
+        bytes = copy;
+    } else if (family.dataWordsSwapped) {
+        copy.assign(bytes.begin(), bytes.end());
+        for (std::size_t k = 0; k + 1 < copy.size(); k += 2) {
+            std::swap(copy[k], copy[k + 1]);
+        }
+        bytes = copy;
     }
     return std::max(connection_.driver().Write(connection_.deviceHandle(), bytes), 0);
 }
@@ -142,7 +121,7 @@ int Bus::ReadBlock(std::uint8_t* destination, int count) {
         return 0;
     }
     int received = ReceiveBytes(destination, std::min(count, kMaxReadLength));
-    if (Family() == ChipFamily::Bitrev16) {
+    if (Family().bitReversed) {
         std::transform(destination, destination + received, destination, Reverse);
     }
     return received;
@@ -150,7 +129,7 @@ int Bus::ReadBlock(std::uint8_t* destination, int count) {
 
 Bus::Sample Bus::SampleBusy() {
     // A sample that could not be taken says nothing about the chip, so it is neither state.
-    if (IsThreeWire(Family())) {
+    if (Family().threeWire) {
         Result<std::uint16_t> lines = connection_.QueryWord(IOCTL_GET_LINES);
         if (!lines) {
             return Sample::Failed;
@@ -178,16 +157,16 @@ bool Bus::WaitReady(int timeoutSeconds) {
 bool Bus::SendInstructionFrame(std::uint8_t instruction) {
     // The instruction is the high byte of a 16-bit frame on the 3-wire parts.
     bool sent =
-        SelectChip() && ShiftOut(instruction, 8) && (!IsThreeWire(Family()) || ShiftOut(0x00, 8));
+        SelectChip() && ShiftOut(instruction, 8) && (!Family().threeWire || ShiftOut(0x00, 8));
     return DeselectChip() && sent;
 }
 
 bool Bus::WriteEnable() {
-    return SendInstructionFrame(InstructionsFor(Family()).enable);
+    return SendInstructionFrame(Family().writeEnable);
 }
 
 bool Bus::WriteDisable() {
-    return SendInstructionFrame(InstructionsFor(Family()).disable);
+    return SendInstructionFrame(Family().writeDisable);
 }
 
 }  // namespace pellam

@@ -43,7 +43,7 @@ public:
 private:
     enum class Sample { Ready, Busy, Failed };
 
-    ChipFamily Family() const;
+    const ChipFamilyInfo& Family() const;
     Sample SampleBusy();
     bool SendInstructionFrame(std::uint8_t instruction);
     // Sets the read length and reads until `count` bytes arrived or a read delivers nothing;

@@ -66,7 +66,7 @@ bool Connection::SetChipSelect(bool selected) {
 }
 
 bool Connection::SelectedChipIsThreeWire() const {
-    return IsThreeWire(ChipFamilyOf(selection_.ChipRow()));
+    return ChipFamilyOf(selection_.ChipRow()).threeWire;
 }
 
 bool Connection::PowerFailure() {

@@ -147,7 +147,7 @@ void SayProtectionHint(RoundHost& host, const RoundSettings& settings, const Rou
 // Only pages whose write went through are counted, so a failed run says how far it got.
 void SayChangedCounts(RoundHost& host, const RoundSettings& settings, const RoundUnit& unit,
                       const ChangedUnits& changed, CommandOutcome outcome) {
-    const bool words = IsThreeWire(ChipFamilyOf(settings.chipRow));
+    const bool words = ChipFamilyOf(settings.chipRow).threeWire;
     const std::string written = std::to_string(changed.written);
     if (outcome == CommandOutcome::Done || outcome == CommandOutcome::Differences) {
         host.Say(

@@ -22,29 +22,27 @@ std::string_view ShortName(std::string_view name) {
     return name.substr(0, name.find('('));
 }
 
-ChipFamily FamilyFromName(std::string_view name) {
+const ChipFamilyInfo* FamilyFromName(std::string_view name) {
     if (name.starts_with("BR90")) {
-        return ChipFamily::Bitrev16;
+        return &kBitrev16Family;
     }
     if (name.starts_with("AK64")) {
-        return ChipFamily::Swap16;
+        return &kSwap16Family;
     }
-    return ChipFamily::Spi8;
+    return &kSpi8Family;
 }
 
-// The documented instruction words: Spi8 0x03 / 0x02, BR90xx 0x15 / 0x25 in the low six bits of
+// The documented instruction words: SPI 0x03 / 0x02, BR90xx 0x15 / 0x25 in the low six bits of
 // the high byte (the part takes them first), AK64xx 0xA8 / 0xA4 in its top six bits.
 bool CarriesOperation(const ChipTypeInfo& chip, std::uint16_t word, bool write) {
     const int high = word >> 8;
-    switch (chip.family) {
-        case ChipFamily::Spi8:
-            return high == 0 && (word & ~0x08) == (write ? 0x02 : 0x03);
-        case ChipFamily::Bitrev16:
-            return (high & 0x3F) == (write ? 0x25 : 0x15);
-        case ChipFamily::Swap16:
-            return (high & 0xFC) == (write ? 0xA4 : 0xA8);
+    if (chip.family == &kSpi8Family) {
+        return high == 0 && (word & ~0x08) == (write ? 0x02 : 0x03);
     }
-    return false;
+    if (chip.family == &kBitrev16Family) {
+        return (high & 0x3F) == (write ? 0x25 : 0x15);
+    }
+    return (high & 0xFC) == (write ? 0xA4 : 0xA8);
 }
 
 TEST(Catalogue, EveryEntryIsTheChipItsNameSays) {
@@ -53,8 +51,8 @@ TEST(Catalogue, EveryEntryIsTheChipItsNameSays) {
         SCOPED_TRACE(chip.name);
         EXPECT_EQ(chip.size, SizeFromName(chip.name));
         EXPECT_EQ(chip.family, FamilyFromName(chip.name));
-        EXPECT_EQ(ChipFamilyOf(row), chip.family);
-        if (IsThreeWire(chip.family)) {
+        EXPECT_EQ(&ChipFamilyOf(row), chip.family);
+        if (chip.family->threeWire) {
             EXPECT_EQ(chip.page, 2);  // one data word per write
             EXPECT_EQ(chip.addressBits, 0);
         } else {
@@ -75,7 +73,7 @@ TEST(Catalogue, EveryEntryIsTheChipItsNameSays) {
 TEST(Catalogue, EveryAddressOfEveryChipHasItsOwnCommand) {
     for (const ChipTypeInfo& chip : kChipCatalogue) {
         SCOPED_TRACE(chip.name);
-        const bool wordChip = IsThreeWire(chip.family);
+        const bool wordChip = chip.family->threeWire;
         const int units = wordChip ? chip.size / 2 : chip.size;
         for (bool write : {false, true}) {
             std::set<std::pair<std::uint16_t, int>> frames;
@@ -123,12 +121,12 @@ TEST(Catalogue, CommandWordsCarryInstructionAndAddressBits) {
 // The framing follows the entry, wherever it stands in the list: an SPI part after the 3-wire
 // ones is still framed as SPI, and a packed address works for any 3-wire entry.
 TEST(Catalogue, CommandWordsFollowTheEntryNotItsRow) {
-    const ChipTypeInfo spi{"25X040(4K)", ChipFamily::Spi8, 512, 16, 8, 1, false};
+    const ChipTypeInfo spi{"25X040(4K)", &kSpi8Family, 512, 16, 8, 1, false};
     EXPECT_EQ(ReadCommand(spi, 0x1FF), 0x000B);
     EXPECT_EQ(WriteCommand(spi, 0x0FF), 0x0002);
-    const ChipTypeInfo bitrev{"BR90X(16K)", ChipFamily::Bitrev16, 2048, 2, 0, 2, false};
+    const ChipTypeInfo bitrev{"BR90X(16K)", &kBitrev16Family, 2048, 2, 0, 2, false};
     EXPECT_EQ(WriteCommand(bitrev, 0x3FF), 0xE5FF);
-    const ChipTypeInfo swap{"AK64X(8K)", ChipFamily::Swap16, 1024, 2, 0, 1, false};
+    const ChipTypeInfo swap{"AK64X(8K)", &kSwap16Family, 1024, 2, 0, 1, false};
     EXPECT_EQ(ReadCommand(swap, 0x1FF), 0xA9FF);
 }
 

@@ -25,7 +25,7 @@ constexpr int kAk6420 = 25;
 // Select, then the read command for `byteAddress`, as the chip operations start a read.
 void StartReadFrame(Bus& bus, int row, int byteAddress) {
     bus.SelectChip();
-    if (IsThreeWire(ChipFamilyOf(row))) {
+    if (ChipFamilyOf(row).threeWire) {
         bus.ShiftOut(ReadCommand(row, byteAddress / 2), 16);
     } else {
         bus.ShiftOut(ReadCommand(row, byteAddress) & 0xFF, 8);
@@ -277,7 +277,7 @@ TEST(BusTrace, SelectAndInstructionFrames) {
 // Starts a write cycle at address 0; with the never-ready fault it does not end.
 void StartWriteCycle(LinkBench& link, int row) {
     Bus& bus = link.bus();
-    if (IsThreeWire(ChipFamilyOf(row))) {
+    if (ChipFamilyOf(row).threeWire) {
         bus.SelectChip();  // the 3-wire chip is busy inside this frame
         bus.ShiftOut(WriteCommand(row, 0), 16);
         const Bytes word = {0x00, 0x00};

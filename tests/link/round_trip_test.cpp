@@ -18,7 +18,7 @@ constexpr int kWriteTimeoutSeconds = 3;
 // per frame with the ready wait inside it (3-wire). False when the chip did not take a write.
 bool WriteThroughBus(Bus& bus, int row, const Bytes& image) {
     const ChipTypeInfo& chip = ChipAt(row);
-    if (IsThreeWire(ChipFamilyOf(row))) {
+    if (ChipFamilyOf(row).threeWire) {
         for (int word = 0; word < chip.size / 2; ++word) {
             bus.SelectChip();
             bus.ShiftOut(WriteCommand(row, word), 16);
@@ -50,7 +50,7 @@ bool WriteThroughBus(Bus& bus, int row, const Bytes& image) {
 Bytes ReadThroughBus(Bus& bus, int row) {
     const ChipTypeInfo& chip = ChipAt(row);
     Bytes image(static_cast<std::size_t>(chip.size));
-    if (IsThreeWire(ChipFamilyOf(row))) {
+    if (ChipFamilyOf(row).threeWire) {
         for (int word = 0; word < chip.size / 2; ++word) {
             bus.SelectChip();
             bus.ShiftOut(ReadCommand(row, word), 16);

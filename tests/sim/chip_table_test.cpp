@@ -8,14 +8,12 @@
 namespace pellam {
 namespace {
 
-sim::ChipProtocol ProtocolOf(ChipFamily family) {
-    switch (family) {
-        case ChipFamily::Spi8:
-            return sim::ChipProtocol::Spi;
-        case ChipFamily::Bitrev16:
-            return sim::ChipProtocol::Br90;
-        case ChipFamily::Swap16:
-            return sim::ChipProtocol::Ak64;
+sim::ChipProtocol ProtocolOf(const ChipFamilyInfo* family) {
+    if (family == &kBitrev16Family) {
+        return sim::ChipProtocol::Br90;
+    }
+    if (family == &kSwap16Family) {
+        return sim::ChipProtocol::Ak64;
     }
     return sim::ChipProtocol::Spi;
 }
@@ -29,7 +27,7 @@ struct AddressForm {
 };
 
 AddressForm AddressFormOf(const ChipTypeInfo& chip) {
-    if (IsThreeWire(chip.family)) {
+    if (chip.family->threeWire) {
         return {8 + chip.opcodeAddressBits, false};
     }
     return {chip.addressBits, chip.opcodeAddressBits == 1};
