@@ -17,9 +17,6 @@ constexpr bool IsWellFormed(const ChipTypeInfo& chip) {
     const bool sizeFits = !chip.name.empty() && chip.size > 0 && chip.size % 128 == 0 &&
                           chip.size <= kLargestChipSize && chip.page > 0 &&
                           chip.size % chip.page == 0;
-    if (chip.family == nullptr) {
-        return false;
-    }
     if (!chip.family->threeWire) {
         return sizeFits &&
                (chip.addressBits == 8 || chip.addressBits == 16 || chip.addressBits == 24) &&
