@@ -66,13 +66,14 @@ void WholeChip(benchmark::State& state, const char* chip, Command command) {
         CommandOutcome outcome = CommandOutcome::Failed;
         switch (command) {
             case Command::Read:
-                outcome = commands.ReadWholeChip(*bench.buffer);
+                outcome = commands.ReadWholeChip(ChipAt(bench.selection.ChipRow()), *bench.buffer);
                 break;
             case Command::Write:
-                outcome = commands.WriteWholeChip(*bench.buffer);
+                outcome = commands.WriteWholeChip(ChipAt(bench.selection.ChipRow()), *bench.buffer);
                 break;
             case Command::Compare:
-                outcome = commands.CompareWholeChip(*bench.buffer);
+                outcome =
+                    commands.CompareWholeChip(ChipAt(bench.selection.ChipRow()), *bench.buffer);
                 break;
         }
         if (outcome != CommandOutcome::Done) {

@@ -93,19 +93,19 @@ SpecialOutcome WriteStatusBits(const FunctionRun& run) {
             functions.ToggleStatusBit(bit);
         }
     }
-    SpecialOutcome outcome = functions.WriteStatus();
+    SpecialOutcome outcome = functions.WriteStatus(run.chip);
     for (int read = 0; outcome == SpecialOutcome::Done && read < kSettleReads &&
                        (functions.HeldStatus() & kStatusBusyBit);
          ++read) {
         run.clock.SleepMilliseconds(kSettleMilliseconds);
-        outcome = functions.ReadStatus();
+        outcome = functions.ReadStatus(run.chip);
     }
     return outcome;
 }
 
 FunctionResult RunStatus(const FunctionRun& run) {
     const FunctionRequest& request = run.request;
-    SpecialOutcome outcome = run.functions.ReadStatus();
+    SpecialOutcome outcome = run.functions.ReadStatus(run.chip);
     if (outcome == SpecialOutcome::Done && request.statusMask != 0) {
         if (gInterrupted) {
             return {kExitInterrupted, ""};
@@ -155,7 +155,7 @@ FunctionResult RunModify(const FunctionRun& run) {
 FunctionResult RunBlank(const FunctionRun& run) {
     const FunctionRequest& request = run.request;
     const CommandOutcome outcome =
-        run.session.commands.ReadRange(run.image, request.start, request.length);
+        run.session.commands.ReadRange(run.chip, run.image, request.start, request.length);
     if (outcome != CommandOutcome::Done) {
         return {ExitCodeFor(outcome), ""};
     }
@@ -240,13 +240,14 @@ Result<void> NoOtherArguments(const CliOptions&, const MessageTexts&, FunctionRe
 }
 
 FunctionResult RunErase(const FunctionRun& run) {
-    return {Finish(run, run.request.sector < 0 ? run.functions.EraseChip()
-                                               : run.functions.EraseSector(run.request.sector)),
+    return {Finish(run, run.request.sector < 0
+                            ? run.functions.EraseChip(run.chip)
+                            : run.functions.EraseSector(run.chip, run.request.sector)),
             ""};
 }
 
 FunctionResult RunId(const FunctionRun& run) {
-    const SpecialOutcome outcome = run.functions.ReadIdentifier();
+    const SpecialOutcome outcome = run.functions.ReadIdentifier(run.chip);
     if (outcome == SpecialOutcome::Done) {
         return {kExitSuccess, DeviceIdText(run.functions.LastIdentifier())};
     }
@@ -268,9 +269,10 @@ FunctionResult RunChipFunction(DeviceSession& session, ConsoleInterface& console
         return {kExitInterrupted, ""};
     }
     HeldStatusLines lines;
-    SpecialFunctions functions(session.connection, session.commands, selection, clock, lines);
-    const FunctionRun run{session,   console, selection, request, lines.lines,
-                          functions, clock,   image,     quiet};
+    SpecialFunctions functions(session.connection, session.commands, clock, lines);
+    const FunctionRun run{session, console,     selection, ChipAt(request.chipRow),
+                          request, lines.lines, functions, clock,
+                          image,   quiet};
     return request.function->run(run);
 }
 

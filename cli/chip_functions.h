@@ -45,6 +45,7 @@ struct FunctionRun {
     DeviceSession& session;
     ConsoleInterface& console;
     const Selection& selection;
+    const ChipTypeInfo& chip;  // the request's
     const FunctionRequest& request;
     const std::vector<std::string>& statusLines;
     SpecialFunctions& functions;

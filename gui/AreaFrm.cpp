@@ -194,7 +194,8 @@ std::optional<AreaRange> TAreaForm::CheckedRange() {
 
 void TAreaForm::ReadBtnClick() {
     if (std::optional<AreaRange> range = CheckedRange()) {
-        links_.session.commands.ReadRange(links_.buffer, static_cast<int>(range->start),
+        links_.session.commands.ReadRange(ChipAt(links_.selection.ChipRow()), links_.buffer,
+                                          static_cast<int>(range->start),
                                           static_cast<int>(range->length));
     }
 }
@@ -203,7 +204,8 @@ void TAreaForm::ReadBtnClick() {
 void TAreaForm::WriteBtnClick() {
     if (std::optional<AreaRange> range = CheckedRange()) {
         links_.commitGridEdit();
-        links_.session.commands.WriteRange(links_.buffer, static_cast<int>(range->start),
+        links_.session.commands.WriteRange(ChipAt(links_.selection.ChipRow()), links_.buffer,
+                                           static_cast<int>(range->start),
                                            static_cast<int>(range->length));
     }
 }
@@ -211,7 +213,8 @@ void TAreaForm::WriteBtnClick() {
 void TAreaForm::CmpBtnClick() {
     if (std::optional<AreaRange> range = CheckedRange()) {
         links_.commitGridEdit();
-        links_.session.commands.CompareRange(links_.buffer, static_cast<int>(range->start),
+        links_.session.commands.CompareRange(ChipAt(links_.selection.ChipRow()), links_.buffer,
+                                             static_cast<int>(range->start),
                                              static_cast<int>(range->length));
     }
 }

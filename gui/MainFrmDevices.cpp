@@ -115,6 +115,7 @@ void TMainForm::CheckBtnClick() {
 void TMainForm::ChipTypeChange() {
     const int row = ChipRow();
     Grid->setActiveSize(ChipAt(row).size);
+    session_->connection.setChip(ChipAt(row));
     session_->connection.ApplyBusMode();
     mnStatus->setEnabled(!ChipFamilyOf(row).threeWire);
     if (ModForm) {  // not yet created during start-up
@@ -131,29 +132,30 @@ void TMainForm::ChipTypeChange() {
 }
 
 void TMainForm::mnReadClick() {
-    session_->commands.ReadWholeChip(*dataBuffer_);
+    session_->commands.ReadWholeChip(ChipAt(ChipRow()), *dataBuffer_);
 }
 
 // A value still being typed belongs to the image the chip gets.
 void TMainForm::mnWriteClick() {
     Grid->commitEdit();
-    session_->commands.WriteWholeChip(*dataBuffer_);
+    session_->commands.WriteWholeChip(ChipAt(ChipRow()), *dataBuffer_);
 }
 
 void TMainForm::mnCheckClick() {
     Grid->commitEdit();
-    session_->commands.CompareWholeChip(*dataBuffer_);
+    session_->commands.CompareWholeChip(ChipAt(ChipRow()), *dataBuffer_);
 }
 
 void TMainForm::VWriteBtnClick() {
     Grid->commitEdit();
-    if (session_->commands.WriteAndVerifyWholeChip(*dataBuffer_) != CommandOutcome::Differences) {
+    if (session_->commands.WriteAndVerifyWholeChip(ChipAt(ChipRow()), *dataBuffer_) !=
+        CommandOutcome::Differences) {
         return;
     }
     // Block protection is the usual reason a write did not take: said in a box of its own after
     // the compare error, since the status line is too narrow for it.
     const int row = ChipRow();
-    const auto status = StatusAfterFailure(session_->commands, session_->connection, row);
+    const auto status = StatusAfterFailure(session_->commands, session_->connection, ChipAt(row));
     const std::string protection =
         status ? BlockProtectionText(session_->texts, row, *status, 0, ChipAt(row).size) : "";
     if (!protection.empty()) {

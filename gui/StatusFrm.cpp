@@ -33,7 +33,7 @@ TStatusForm::TStatusForm(DeviceSession& session, const Selection& selection, Clo
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       selection_(selection),
-      functions_(session.connection, session.commands, selection, clock, *this) {
+      functions_(session.connection, session.commands, clock, *this) {
     setWindowTitle(tr("特殊機能設定"));
     setFont(FormFont());
 
@@ -154,7 +154,7 @@ void TStatusForm::ChipTypeChange() {
     const int row = selection_.ChipRow();
     GrSectER->setEnabled(ChipAt(row).hasEraseAndIdentifier);
     // Only the sectors inside the chip can be chosen.
-    const int sectors = SectorCount(row);
+    const int sectors = SectorCount(ChipAt(row));
     auto* items = qobject_cast<QStandardItemModel*>(cbSect->model());
     for (int sector = 0; sector < kEraseSectorChoices; ++sector) {
         items->item(sector)->setEnabled(sectors == 0 || sector < sectors);
@@ -214,11 +214,11 @@ bool TStatusForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TStatusForm::ReadBtnClick() {
-    functions_.ReadStatus();
+    functions_.ReadStatus(ChipAt(selection_.ChipRow()));
 }
 
 void TStatusForm::WriteBtnClick() {
-    functions_.WriteStatus();
+    functions_.WriteStatus(ChipAt(selection_.ChipRow()));
 }
 
 void TStatusForm::SBit7Click(int bit) {
@@ -226,15 +226,15 @@ void TStatusForm::SBit7Click(int bit) {
 }
 
 void TStatusForm::SectErBtnClick() {
-    functions_.EraseSector(cbSect->currentIndex());
+    functions_.EraseSector(ChipAt(selection_.ChipRow()), cbSect->currentIndex());
 }
 
 void TStatusForm::ChipErBtnClick() {
-    functions_.EraseChip();
+    functions_.EraseChip(ChipAt(selection_.ChipRow()));
 }
 
 void TStatusForm::RdIDBtnClick() {
-    functions_.ReadIdentifier();
+    functions_.ReadIdentifier(ChipAt(selection_.ChipRow()));
 }
 
 void TStatusForm::ShowStatusBits(std::uint8_t status) {

@@ -41,8 +41,8 @@ int WholeUnitsWritten(int start, int length, int written, int unitSize) {
     return CountUnits(start, written, unitSize) - (cutInUnit ? 1 : 0);
 }
 
-int ChangedOnlyUnitSize(int row) {
-    return ChipFamilyOf(row).threeWire ? 2 : ChipAt(row).page;
+int ChangedOnlyUnitSize(const ChipTypeInfo& chip) {
+    return chip.family->threeWire ? 2 : chip.page;
 }
 
 }  // namespace pellam

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "catalogue/catalogue.h"
+
 namespace pellam {
 
 // Consecutive bytes of the chip, by chip address.
@@ -38,6 +40,6 @@ int WholeUnitsWritten(int start, int length, int written, int unitSize);
 
 // The unit a changed-only write compares and writes on the chip type: its page on SPI chips,
 // one 16-bit word on 3-wire chips.
-int ChangedOnlyUnitSize(int row);
+int ChangedOnlyUnitSize(const ChipTypeInfo& chip);
 
 }  // namespace pellam

@@ -13,9 +13,9 @@ constexpr int kChunkCapacity = 256;
 
 }  // namespace
 
-ChipOperations::ChipOperations(Bus& bus, const Selection& selection, UserInterface& ui,
-                               const MessageTexts& texts, std::atomic<bool>& cancelRequested)
-    : bus_(bus), selection_(selection), ui_(ui), texts_(texts), cancelRequested_(cancelRequested) {}
+ChipOperations::ChipOperations(Bus& bus, UserInterface& ui, const MessageTexts& texts,
+                               std::atomic<bool>& cancelRequested)
+    : bus_(bus), ui_(ui), texts_(texts), cancelRequested_(cancelRequested) {}
 
 void ChipOperations::ProgressCaption(bool showProgress, int statusId) {
     if (showProgress) {
@@ -49,22 +49,24 @@ bool ChipOperations::CancelledWithText() {
     return true;
 }
 
-int ChipOperations::ReadChip(int start, std::uint8_t* destination, int count, bool showProgress) {
-    if (ChipFamilyOf(selection_.ChipRow()).threeWire) {
-        return WordRead(start, destination, count, showProgress);
+int ChipOperations::ReadChip(const ChipTypeInfo& chip, int start, std::uint8_t* destination,
+                             int count, bool showProgress) {
+    if (chip.family->threeWire) {
+        return WordRead(chip, start, destination, count, showProgress);
     }
-    return StreamRead(start, destination, count, showProgress);
+    return StreamRead(chip, start, destination, count, showProgress);
 }
 
-int ChipOperations::WriteChip(int start, const std::uint8_t* source, int count, bool showProgress) {
-    if (ChipFamilyOf(selection_.ChipRow()).threeWire) {
-        return WordWrite(start, source, count, showProgress);
+int ChipOperations::WriteChip(const ChipTypeInfo& chip, int start, const std::uint8_t* source,
+                              int count, bool showProgress) {
+    if (chip.family->threeWire) {
+        return WordWrite(chip, start, source, count, showProgress);
     }
-    return PageWrite(start, source, count, showProgress);
+    return PageWrite(chip, start, source, count, showProgress);
 }
 
-int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count, bool showProgress) {
-    const int row = selection_.ChipRow();
+int ChipOperations::StreamRead(const ChipTypeInfo& chip, int start, std::uint8_t* destination,
+                               int count, bool showProgress) {
     const int end = start + count;
     cancelRequested_ = false;
     ProgressCaption(showProgress, kStatusReading);
@@ -72,8 +74,8 @@ int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count, 
 
     // One frame for the whole range: the chip's address counter supplies the rest. Without
     // its instruction the chip sends nothing worth keeping.
-    const bool framed = bus_.SelectChip() && bus_.ShiftOut(ReadCommand(row, start) & 0xFF, 8) &&
-                        bus_.ShiftOut(static_cast<std::uint32_t>(start), ChipAt(row).addressBits);
+    const bool framed = bus_.SelectChip() && bus_.ShiftOut(ReadCommand(chip, start) & 0xFF, 8) &&
+                        bus_.ShiftOut(static_cast<std::uint32_t>(start), chip.addressBits);
     int pos = start;
     while (framed && pos < end) {
         ProgressStep(showProgress, pos);
@@ -89,8 +91,8 @@ int ChipOperations::StreamRead(int start, std::uint8_t* destination, int count, 
     return closed ? pos - start : 0;
 }
 
-int ChipOperations::WordRead(int start, std::uint8_t* destination, int count, bool showProgress) {
-    const int row = selection_.ChipRow();
+int ChipOperations::WordRead(const ChipTypeInfo& chip, int start, std::uint8_t* destination,
+                             int count, bool showProgress) {
     const int first = start / 2;
     const int words = count / 2;
     cancelRequested_ = false;
@@ -103,7 +105,7 @@ int ChipOperations::WordRead(int start, std::uint8_t* destination, int count, bo
         if (CancelledWithText()) {
             break;
         }
-        const bool framed = bus_.SelectChip() && bus_.ShiftOut(ReadCommand(row, w), 16);
+        const bool framed = bus_.SelectChip() && bus_.ShiftOut(ReadCommand(chip, w), 16);
         auto [value, complete] = framed ? bus_.ShiftIn(16) : Bus::Word{0, false};
         const bool closed = bus_.DeselectChip();
         if (!complete || !closed) {
@@ -116,9 +118,9 @@ int ChipOperations::WordRead(int start, std::uint8_t* destination, int count, bo
     return 2 * (w - first);
 }
 
-int ChipOperations::PageWrite(int start, const std::uint8_t* source, int count, bool showProgress) {
-    const int row = selection_.ChipRow();
-    const int page = ChipAt(row).page;
+int ChipOperations::PageWrite(const ChipTypeInfo& chip, int start, const std::uint8_t* source,
+                              int count, bool showProgress) {
+    const int page = chip.page;
     const int end = start + count;
     int remaining = count;
     int a = start;
@@ -135,8 +137,8 @@ int ChipOperations::PageWrite(int start, const std::uint8_t* source, int count, 
         remaining -= n;
         writeBegun_ = true;
         bool sent = bus_.WriteEnable() && bus_.SelectChip() &&
-                    bus_.ShiftOut(WriteCommand(row, a) & 0xFF, 8) &&
-                    bus_.ShiftOut(static_cast<std::uint32_t>(a), ChipAt(row).addressBits) &&
+                    bus_.ShiftOut(WriteCommand(chip, a) & 0xFF, 8) &&
+                    bus_.ShiftOut(static_cast<std::uint32_t>(a), chip.addressBits) &&
                     bus_.WriteBlock(source + a, n) == n;
         sent = bus_.DeselectChip() && sent;  // starts the chip's write cycle
         // Waited for even after a failed frame: part of it may have started a write cycle.
@@ -151,8 +153,8 @@ int ChipOperations::PageWrite(int start, const std::uint8_t* source, int count, 
     return a - start;
 }
 
-int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count, bool showProgress) {
-    const int row = selection_.ChipRow();
+int ChipOperations::WordWrite(const ChipTypeInfo& chip, int start, const std::uint8_t* source,
+                              int count, bool showProgress) {
     const int first = start / 2;
     const int words = count / 2;
     cancelRequested_ = false;
@@ -166,7 +168,7 @@ int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count, 
             break;
         }
         writeBegun_ = true;
-        const bool sent = bus_.SelectChip() && bus_.ShiftOut(WriteCommand(row, w), 16) &&
+        const bool sent = bus_.SelectChip() && bus_.ShiftOut(WriteCommand(chip, w), 16) &&
                           bus_.WriteBlock(source + 2 * w, 2) == 2;
         const bool ready = bus_.WaitReady(kWriteTimeoutSeconds);  // samples data-out in the frame
         const bool closed = bus_.DeselectChip();
@@ -179,9 +181,9 @@ int ChipOperations::WordWrite(int start, const std::uint8_t* source, int count, 
     return 2 * (w - first);
 }
 
-VerifyResult ChipOperations::VerifyChip(int start, const std::uint8_t* image, int count,
-                                        bool showProgress) {
-    const int page = std::min(ChipAt(selection_.ChipRow()).page, kChunkCapacity);
+VerifyResult ChipOperations::VerifyChip(const ChipTypeInfo& chip, int start,
+                                        const std::uint8_t* image, int count, bool showProgress) {
+    const int page = std::min(chip.page, kChunkCapacity);
     const int end = start + count;
     int differences = 0;
     bool aborted = false;
@@ -199,7 +201,7 @@ VerifyResult ChipOperations::VerifyChip(int start, const std::uint8_t* image, in
         }
         int n = std::min(page, end - pos);
         // Bytes the chip did not deliver are not the chip's: nothing of a short chunk is compared.
-        if (ReadChip(pos, chunk.data(), n, false) != n) {
+        if (ReadChip(chip, pos, chunk.data(), n, false) != n) {
             readFailed = true;
             break;
         }

@@ -1,5 +1,6 @@
-// Read, write and verify of a byte range, each in the form its chip family needs. They run
-// between ConnectProgrammer and ReleaseProgrammer and return the number of bytes done.
+// Read, write and verify of a byte range of the chip type they are given, each in the form its
+// family needs. They run between ConnectProgrammer and ReleaseProgrammer for that chip and return
+// the number of bytes done.
 #pragma once
 
 #include <atomic>
@@ -21,22 +22,29 @@ struct VerifyResult {
 
 class ChipOperations {
 public:
-    ChipOperations(Bus& bus, const Selection& selection, UserInterface& ui,
-                   const MessageTexts& texts, std::atomic<bool>& cancelRequested);
+    ChipOperations(Bus& bus, UserInterface& ui, const MessageTexts& texts,
+                   std::atomic<bool>& cancelRequested);
 
     // The destination starts with the byte at `start`.
-    int ReadChip(int start, std::uint8_t* destination, int count, bool showProgress);
+    int ReadChip(const ChipTypeInfo& chip, int start, std::uint8_t* destination, int count,
+                 bool showProgress);
     // `source` and `image` are whole chip images, indexed by chip address.
-    int WriteChip(int start, const std::uint8_t* source, int count, bool showProgress);
-    VerifyResult VerifyChip(int start, const std::uint8_t* image, int count, bool showProgress);
+    int WriteChip(const ChipTypeInfo& chip, int start, const std::uint8_t* source, int count,
+                  bool showProgress);
+    VerifyResult VerifyChip(const ChipTypeInfo& chip, int start, const std::uint8_t* image,
+                            int count, bool showProgress);
     // Whether a write frame was ever begun: the chip may then hold part of what was sent.
     bool writeBegun() const { return writeBegun_; }
 
 private:
-    int StreamRead(int start, std::uint8_t* destination, int count, bool showProgress);
-    int WordRead(int start, std::uint8_t* destination, int count, bool showProgress);
-    int PageWrite(int start, const std::uint8_t* source, int count, bool showProgress);
-    int WordWrite(int start, const std::uint8_t* source, int count, bool showProgress);
+    int StreamRead(const ChipTypeInfo& chip, int start, std::uint8_t* destination, int count,
+                   bool showProgress);
+    int WordRead(const ChipTypeInfo& chip, int start, std::uint8_t* destination, int count,
+                 bool showProgress);
+    int PageWrite(const ChipTypeInfo& chip, int start, const std::uint8_t* source, int count,
+                  bool showProgress);
+    int WordWrite(const ChipTypeInfo& chip, int start, const std::uint8_t* source, int count,
+                  bool showProgress);
 
     void ProgressCaption(bool showProgress, int statusId);
     void ProgressBegin(bool showProgress, int first, int last);
@@ -45,7 +53,6 @@ private:
     bool CancelledWithText();
 
     Bus& bus_;
-    const Selection& selection_;
     UserInterface& ui_;
     const MessageTexts& texts_;
     std::atomic<bool>& cancelRequested_;

@@ -25,33 +25,28 @@ private:
     DeviceCommands& commands_;
 };
 
-DeviceCommands::DeviceCommands(Connection& connection, ChipOperations& chips,
-                               const Selection& selection, UserInterface& ui,
+DeviceCommands::DeviceCommands(Connection& connection, ChipOperations& chips, UserInterface& ui,
                                const MessageTexts& texts, std::atomic<bool>& cancelRequested)
     : connection_(connection),
       chips_(chips),
-      selection_(selection),
       ui_(ui),
       texts_(texts),
       cancelRequested_(cancelRequested) {}
 
-int DeviceCommands::ChipSize() const {
-    return ChipAt(selection_.ChipRow()).size;
-}
-
-CommandOutcome DeviceCommands::Connected(const std::function<CommandOutcome()>& command) {
-    if (running_ || !connection_.ConnectProgrammer()) {
+CommandOutcome DeviceCommands::Connected(const ChipTypeInfo& chip,
+                                         const std::function<CommandOutcome()>& command) {
+    if (running_ || !connection_.ConnectProgrammer(chip)) {
         return CommandOutcome::NotConnected;
     }
     Guard guard(*this);
     return command();
 }
 
-CommandOutcome DeviceCommands::ReadWholeChip(DataBuffer& buffer) {
-    return Connected([&] {
+CommandOutcome DeviceCommands::ReadWholeChip(const ChipTypeInfo& chip, DataBuffer& buffer) {
+    return Connected(chip, [&] {
         ui_.SetStatusText("");
-        const int size = ChipSize();
-        int n = chips_.ReadChip(0, buffer.data(), size, true);
+        const int size = chip.size;
+        int n = chips_.ReadChip(chip, 0, buffer.data(), size, true);
         connection_.ReleaseProgrammer(true);
         CommandOutcome outcome = n == size ? CommandOutcome::Done : ShortOutcome(kDataReadError);
         ui_.RefreshView();  // the bytes read so far are shown, also after a failure
@@ -59,40 +54,43 @@ CommandOutcome DeviceCommands::ReadWholeChip(DataBuffer& buffer) {
     });
 }
 
-CommandOutcome DeviceCommands::WriteWholeChip(const DataBuffer& buffer) {
-    return Connected([&] {
+CommandOutcome DeviceCommands::WriteWholeChip(const ChipTypeInfo& chip, const DataBuffer& buffer) {
+    return Connected(chip, [&] {
         ui_.SetStatusText("");
-        const int size = ChipSize();
-        int n = chips_.WriteChip(0, buffer.data(), size, true);
+        const int size = chip.size;
+        int n = chips_.WriteChip(chip, 0, buffer.data(), size, true);
         connection_.ReleaseProgrammer(true);
         return n == size ? CommandOutcome::Done : WriteShort();
     });
 }
 
-CommandOutcome DeviceCommands::CompareWholeChip(const DataBuffer& buffer) {
-    return Connected([&] {
+CommandOutcome DeviceCommands::CompareWholeChip(const ChipTypeInfo& chip,
+                                                const DataBuffer& buffer) {
+    return Connected(chip, [&] {
         ui_.SetStatusText("");
-        return CompareConnected(buffer);
+        return CompareConnected(chip, buffer);
     });
 }
 
-CommandOutcome DeviceCommands::WriteAndVerifyWholeChip(const DataBuffer& buffer) {
-    return Connected([&] {
+CommandOutcome DeviceCommands::WriteAndVerifyWholeChip(const ChipTypeInfo& chip,
+                                                       const DataBuffer& buffer) {
+    return Connected(chip, [&] {
         ui_.SetStatusText("");
-        const int size = ChipSize();
-        int n = chips_.WriteChip(0, buffer.data(), size, true);
+        const int size = chip.size;
+        int n = chips_.WriteChip(chip, 0, buffer.data(), size, true);
         if (n != size) {
             connection_.ReleaseProgrammer(true);
             return WriteShort();
         }
         ui_.SetStatusText("");
-        return CompareConnected(buffer);  // on the same connection
+        return CompareConnected(chip, buffer);  // on the same connection
     });
 }
 
-CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
-    const int size = ChipSize();
-    VerifyResult result = chips_.VerifyChip(0, buffer.data(), size, true);
+CommandOutcome DeviceCommands::CompareConnected(const ChipTypeInfo& chip,
+                                                const DataBuffer& buffer) {
+    const int size = chip.size;
+    VerifyResult result = chips_.VerifyChip(chip, 0, buffer.data(), size, true);
     if (result.readFailed) {
         connection_.ReleaseProgrammer(true);
         ui_.RefreshView();
@@ -112,8 +110,9 @@ CommandOutcome DeviceCommands::CompareConnected(const DataBuffer& buffer) {
     return cancelled ? CommandOutcome::Cancelled : CommandOutcome::Differences;
 }
 
-CommandOutcome DeviceCommands::RunExchange(const std::function<void()>& exchange) {
-    return Connected([&] {
+CommandOutcome DeviceCommands::RunExchange(const ChipTypeInfo& chip,
+                                           const std::function<void()>& exchange) {
+    return Connected(chip, [&] {
         exchange();
         connection_.ReleaseProgrammer(true);
         return CommandOutcome::Done;
@@ -136,42 +135,47 @@ CommandOutcome DeviceCommands::WriteShort() {
     return CommandOutcome::Failed;
 }
 
-CommandOutcome DeviceCommands::ReadRange(DataBuffer& buffer, int start, int length) {
-    return Connected([&] {
-        int n = chips_.ReadChip(start, buffer.data() + start, length, true);
+CommandOutcome DeviceCommands::ReadRange(const ChipTypeInfo& chip, DataBuffer& buffer, int start,
+                                         int length) {
+    return Connected(chip, [&] {
+        int n = chips_.ReadChip(chip, start, buffer.data() + start, length, true);
         ui_.RefreshView();
         connection_.ReleaseProgrammer(true);
         return n == length ? CommandOutcome::Done : ShortOutcome(kDataReadError);
     });
 }
 
-CommandOutcome DeviceCommands::WriteRange(const DataBuffer& buffer, int start, int length) {
-    return Connected([&] {
-        int n = chips_.WriteChip(start, buffer.data(), length, true);
+CommandOutcome DeviceCommands::WriteRange(const ChipTypeInfo& chip, const DataBuffer& buffer,
+                                          int start, int length) {
+    return Connected(chip, [&] {
+        int n = chips_.WriteChip(chip, start, buffer.data(), length, true);
         connection_.ReleaseProgrammer(true);
         return n == length ? CommandOutcome::Done : ShortOutcome(kDataWriteError);
     });
 }
 
-CommandOutcome DeviceCommands::CompareRange(const DataBuffer& buffer, int start, int length) {
-    return Connected([&] { return CompareRangeConnected(buffer, start, length); });
+CommandOutcome DeviceCommands::CompareRange(const ChipTypeInfo& chip, const DataBuffer& buffer,
+                                            int start, int length) {
+    return Connected(chip, [&] { return CompareRangeConnected(chip, buffer, start, length); });
 }
 
-CommandOutcome DeviceCommands::WriteAndVerifyRange(const DataBuffer& buffer, int start,
+CommandOutcome DeviceCommands::WriteAndVerifyRange(const ChipTypeInfo& chip,
+                                                   const DataBuffer& buffer, int start,
                                                    int length) {
-    return Connected([&] {
-        int n = chips_.WriteChip(start, buffer.data(), length, true);
+    return Connected(chip, [&] {
+        int n = chips_.WriteChip(chip, start, buffer.data(), length, true);
         if (n != length) {
             connection_.ReleaseProgrammer(true);
             return ShortOutcome(kDataWriteError);
         }
-        return CompareRangeConnected(buffer, start, length);
+        return CompareRangeConnected(chip, buffer, start, length);
     });
 }
 
-CommandOutcome DeviceCommands::CompareRangeConnected(const DataBuffer& buffer, int start,
+CommandOutcome DeviceCommands::CompareRangeConnected(const ChipTypeInfo& chip,
+                                                     const DataBuffer& buffer, int start,
                                                      int length) {
-    VerifyResult result = chips_.VerifyChip(start, buffer.data(), length, true);
+    VerifyResult result = chips_.VerifyChip(chip, start, buffer.data(), length, true);
     CommandOutcome outcome = CommandOutcome::Done;
     if (result.readFailed) {
         outcome = ShortOutcome(kDataReadError);
@@ -185,17 +189,18 @@ CommandOutcome DeviceCommands::CompareRangeConnected(const DataBuffer& buffer, i
     return outcome;
 }
 
-CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int start, int length,
-                                                bool verify, ChangedUnits& counts) {
-    return Connected([&] {
-        std::vector<std::uint8_t> chip(static_cast<std::size_t>(length));
-        if (chips_.ReadChip(start, chip.data(), length, true) != length) {
+CommandOutcome DeviceCommands::WriteChangedOnly(const ChipTypeInfo& chip, const DataBuffer& buffer,
+                                                int start, int length, bool verify,
+                                                ChangedUnits& counts) {
+    return Connected(chip, [&] {
+        std::vector<std::uint8_t> held(static_cast<std::size_t>(length));
+        if (chips_.ReadChip(chip, start, held.data(), length, true) != length) {
             connection_.ReleaseProgrammer(true);
             return ShortOutcome(kDataReadError);
         }
-        const int unitSize = ChangedOnlyUnitSize(selection_.ChipRow());
-        counts = FindChangedUnits(chip.data(), buffer.data(), start, length, unitSize);
-        const bool threeWire = ChipFamilyOf(selection_.ChipRow()).threeWire;
+        const int unitSize = ChangedOnlyUnitSize(chip);
+        counts = FindChangedUnits(held.data(), buffer.data(), start, length, unitSize);
+        const bool threeWire = chip.family->threeWire;
         if (!threeWire && !counts.runs.empty()) {
             // A protected page takes its frames and keeps its old bytes: looked at before any.
             const std::optional<std::uint8_t> status = ReadStatusRegister(connection_.bus());
@@ -204,7 +209,7 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
                 return ShortOutcome(kDataReadError);
             }
             const AddressRun& last = counts.runs.back();
-            if (ProtectedFrom(ChipSize(), *status) < last.start + last.length) {
+            if (ProtectedFrom(chip.size, *status) < last.start + last.length) {
                 counts.protectingStatus = status;
                 connection_.ReleaseProgrammer(true);
                 return CommandOutcome::Failed;
@@ -214,7 +219,7 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
             // A 3-wire write ends with write disable, and only connecting enables it again.
             const bool enabled = !threeWire || connection_.bus().WriteEnable();
             const int written =
-                enabled ? chips_.WriteChip(run.start, buffer.data(), run.length, true) : 0;
+                enabled ? chips_.WriteChip(chip, run.start, buffer.data(), run.length, true) : 0;
             counts.written += WholeUnitsWritten(run.start, run.length, written, unitSize);
             if (written != run.length) {
                 connection_.ReleaseProgrammer(true);
@@ -226,7 +231,7 @@ CommandOutcome DeviceCommands::WriteChangedOnly(const DataBuffer& buffer, int st
         for (std::size_t i = 0; verify && i < counts.runs.size(); ++i) {
             const AddressRun& run = counts.runs[i];
             const VerifyResult result =
-                chips_.VerifyChip(run.start, buffer.data(), run.length, true);
+                chips_.VerifyChip(chip, run.start, buffer.data(), run.length, true);
             if (result.readFailed) {
                 connection_.ReleaseProgrammer(true);
                 return ShortOutcome(kDataReadError);

@@ -26,33 +26,37 @@ enum class CommandOutcome {
 
 class DeviceCommands {
 public:
-    DeviceCommands(Connection& connection, ChipOperations& chips, const Selection& selection,
-                   UserInterface& ui, const MessageTexts& texts,
-                   std::atomic<bool>& cancelRequested);
+    DeviceCommands(Connection& connection, ChipOperations& chips, UserInterface& ui,
+                   const MessageTexts& texts, std::atomic<bool>& cancelRequested);
 
-    CommandOutcome ReadWholeChip(DataBuffer& buffer);
-    CommandOutcome WriteWholeChip(const DataBuffer& buffer);
-    CommandOutcome CompareWholeChip(const DataBuffer& buffer);
-    CommandOutcome WriteAndVerifyWholeChip(const DataBuffer& buffer);
+    // Each command works on the chip type it is given, connected for it.
+
+    CommandOutcome ReadWholeChip(const ChipTypeInfo& chip, DataBuffer& buffer);
+    CommandOutcome WriteWholeChip(const ChipTypeInfo& chip, const DataBuffer& buffer);
+    CommandOutcome CompareWholeChip(const ChipTypeInfo& chip, const DataBuffer& buffer);
+    CommandOutcome WriteAndVerifyWholeChip(const ChipTypeInfo& chip, const DataBuffer& buffer);
 
     // One range of the chip against the same range of the buffer, as the area access dialog
     // does it: failures of the read and the write in a message box. The caller checks the range.
-    CommandOutcome ReadRange(DataBuffer& buffer, int start, int length);
-    CommandOutcome WriteRange(const DataBuffer& buffer, int start, int length);
-    CommandOutcome CompareRange(const DataBuffer& buffer, int start, int length);
+    CommandOutcome ReadRange(const ChipTypeInfo& chip, DataBuffer& buffer, int start, int length);
+    CommandOutcome WriteRange(const ChipTypeInfo& chip, const DataBuffer& buffer, int start,
+                              int length);
+    CommandOutcome CompareRange(const ChipTypeInfo& chip, const DataBuffer& buffer, int start,
+                                int length);
     // The range written, then compared over the same connection, as the whole chip is.
-    CommandOutcome WriteAndVerifyRange(const DataBuffer& buffer, int start, int length);
+    CommandOutcome WriteAndVerifyRange(const ChipTypeInfo& chip, const DataBuffer& buffer,
+                                       int start, int length);
 
     // The range read first, then only its pages (words on 3-wire chips) that differ from the
     // buffer written, with the frames of a normal write; with `verify`, only those are compared
     // afterwards, since the first read has compared the rest. `counts` says what was found.
-    CommandOutcome WriteChangedOnly(const DataBuffer& buffer, int start, int length, bool verify,
-                                    ChangedUnits& counts);
+    CommandOutcome WriteChangedOnly(const ChipTypeInfo& chip, const DataBuffer& buffer, int start,
+                                    int length, bool verify, ChangedUnits& counts);
 
     // A short exchange of a dialog (status register, erase, identifier...) over one connection
     // and under the guard: connects, runs `exchange`, releases. NotConnected when another
     // command runs or the programmer could not be connected (the user has been told).
-    CommandOutcome RunExchange(const std::function<void()>& exchange);
+    CommandOutcome RunExchange(const ChipTypeInfo& chip, const std::function<void()>& exchange);
 
     // True while a device command runs; front ends ignore input that could disturb it.
     bool IsRunning() const { return running_; }
@@ -62,10 +66,11 @@ private:
     class Guard;
     // Connects and runs `command` under the guard; NotConnected when another command runs or
     // the programmer could not be connected. `command` releases the programmer itself.
-    CommandOutcome Connected(const std::function<CommandOutcome()>& command);
-    int ChipSize() const;
-    CommandOutcome CompareConnected(const DataBuffer& buffer);
-    CommandOutcome CompareRangeConnected(const DataBuffer& buffer, int start, int length);
+    CommandOutcome Connected(const ChipTypeInfo& chip,
+                             const std::function<CommandOutcome()>& command);
+    CommandOutcome CompareConnected(const ChipTypeInfo& chip, const DataBuffer& buffer);
+    CommandOutcome CompareRangeConnected(const ChipTypeInfo& chip, const DataBuffer& buffer,
+                                         int start, int length);
     // A range the chip did not finish: the message in a box, unless the user cancelled.
     CommandOutcome ShortOutcome(int messageId);
     // A whole-chip write that ended short: said in the status text, unless the user cancelled.
@@ -73,7 +78,6 @@ private:
 
     Connection& connection_;
     ChipOperations& chips_;
-    const Selection& selection_;
     UserInterface& ui_;
     const MessageTexts& texts_;
     std::atomic<bool>& cancelRequested_;

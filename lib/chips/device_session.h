@@ -21,8 +21,8 @@ public:
                   const Selection& selection, MessageTexts texts)
         : texts(texts),
           connection(driver, programmers, selection, ui, this->texts, clock),
-          chips(connection.bus(), selection, ui, this->texts, cancelRequested),
-          commands(connection, chips, selection, ui, this->texts, cancelRequested) {}
+          chips(connection.bus(), ui, this->texts, cancelRequested),
+          commands(connection, chips, ui, this->texts, cancelRequested) {}
 
     const MessageTexts texts;
     std::atomic<bool> cancelRequested = false;

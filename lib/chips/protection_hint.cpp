@@ -8,12 +8,12 @@
 namespace pellam {
 
 std::optional<std::uint8_t> StatusAfterFailure(DeviceCommands& commands, Connection& connection,
-                                               int row) {
-    if (ChipFamilyOf(row).threeWire) {
+                                               const ChipTypeInfo& chip) {
+    if (chip.family->threeWire) {
         return std::nullopt;
     }
     std::optional<std::uint8_t> status;
-    commands.RunExchange([&] { status = ReadStatusRegister(connection.bus()); });
+    commands.RunExchange(chip, [&] { status = ReadStatusRegister(connection.bus()); });
     return status;
 }
 

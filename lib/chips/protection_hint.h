@@ -15,7 +15,7 @@ namespace pellam {
 // The status register read once, on a connection of its own, after a command has failed;
 // nothing for 3-wire chips, which have none, or when it did not answer.
 std::optional<std::uint8_t> StatusAfterFailure(DeviceCommands& commands, Connection& connection,
-                                               int row);
+                                               const ChipTypeInfo& chip);
 
 // "Block protection (BP1 BP0 = 01) keeps writes out of 18000-1FFFF." when the protected part of
 // the chip type meets [start, start + length); empty when it does not.

@@ -57,11 +57,11 @@ bool IsTogglableStatusBit(int bit) {
     return bit == 7 || bit == 3 || bit == 2;
 }
 
-int SectorCount(int row) {
-    if (!ChipAt(row).hasEraseAndIdentifier) {
+int SectorCount(const ChipTypeInfo& chip) {
+    if (!chip.hasEraseAndIdentifier) {
         return 0;
     }
-    return std::min(ChipAt(row).size / kSectorSize, kEraseSectorChoices);
+    return std::min(chip.size / kSectorSize, kEraseSectorChoices);
 }
 
 std::uint32_t SectorAddress(int sector) {
@@ -87,14 +87,9 @@ std::string DeviceIdText(std::uint16_t identifier) {
     return text;
 }
 
-SpecialFunctions::SpecialFunctions(Connection& connection, DeviceCommands& commands,
-                                   const Selection& selection, Clock& clock,
+SpecialFunctions::SpecialFunctions(Connection& connection, DeviceCommands& commands, Clock& clock,
                                    SpecialFunctionsView& view)
-    : connection_(connection),
-      commands_(commands),
-      selection_(selection),
-      clock_(clock),
-      view_(view) {}
+    : connection_(connection), commands_(commands), clock_(clock), view_(view) {}
 
 void SpecialFunctions::SetStatusLine(TextId text) {
     view_.SetStatusLine(commands_.texts().Text(text));
@@ -110,22 +105,23 @@ bool SpecialFunctions::ReadHeldStatus() {
     return true;
 }
 
-SpecialOutcome SpecialFunctions::ReadStatus() {
+SpecialOutcome SpecialFunctions::ReadStatus(const ChipTypeInfo& chip) {
     bool answered = false;
-    const CommandOutcome outcome = commands_.RunExchange([&] { answered = ReadHeldStatus(); });
+    const CommandOutcome outcome =
+        commands_.RunExchange(chip, [&] { answered = ReadHeldStatus(); });
     if (outcome != CommandOutcome::Done) {
         return SpecialOutcome::NotConnected;
     }
     return answered ? SpecialOutcome::Done : SpecialOutcome::NoAnswer;
 }
 
-SpecialOutcome SpecialFunctions::WriteStatus() {
+SpecialOutcome SpecialFunctions::WriteStatus(const ChipTypeInfo& chip) {
     SpecialOutcome readBack = SpecialOutcome::NotConnected;
-    const CommandOutcome outcome = commands_.RunExchange([&] {
+    const CommandOutcome outcome = commands_.RunExchange(chip, [&] {
         WriteStatusRegister(connection_.bus(), heldStatus_);
         // The read-back is a read of its own: it connects and releases by itself, at once,
         // so it may still see the chip storing the value.
-        if (connection_.ConnectProgrammer()) {
+        if (connection_.ConnectProgrammer(chip)) {
             readBack = ReadHeldStatus() ? SpecialOutcome::Done : SpecialOutcome::NoAnswer;
             connection_.ReleaseProgrammer(true);
         }
@@ -142,21 +138,20 @@ bool SpecialFunctions::ToggleStatusBit(int bit) {
     return true;
 }
 
-SpecialOutcome SpecialFunctions::EraseSector(int sector) {
-    const int row = selection_.ChipRow();
+SpecialOutcome SpecialFunctions::EraseSector(const ChipTypeInfo& chip, int sector) {
     if (commands_.IsRunning()) {
         return SpecialOutcome::NotConnected;
     }
-    if (!ChipAt(row).hasEraseAndIdentifier) {
+    if (!chip.hasEraseAndIdentifier) {
         return SpecialOutcome::NoErase;
     }
     // Address bits beyond the chip are not decoded: a sector past its end would erase another.
-    if (sector < 0 || sector >= SectorCount(row)) {
+    if (sector < 0 || sector >= SectorCount(chip)) {
         SetStatusLine(TextId::NoSuchSector);
         return SpecialOutcome::NoErase;
     }
     const std::uint32_t address = SectorAddress(sector);
-    return Erase(static_cast<int>(address) + kSectorSize, kSectorTexts, [this, address] {
+    return Erase(chip, static_cast<int>(address) + kSectorSize, kSectorTexts, [this, address] {
         Bus& bus = connection_.bus();
         const bool sent = bus.SelectChip() && bus.ShiftOut(kSectorEraseInstruction, 8) &&
                           bus.ShiftOut(address, 24);
@@ -164,15 +159,14 @@ SpecialOutcome SpecialFunctions::EraseSector(int sector) {
     });
 }
 
-SpecialOutcome SpecialFunctions::EraseChip() {
-    const int row = selection_.ChipRow();
+SpecialOutcome SpecialFunctions::EraseChip(const ChipTypeInfo& chip) {
     if (commands_.IsRunning()) {
         return SpecialOutcome::NotConnected;
     }
-    if (!ChipAt(row).hasEraseAndIdentifier) {
+    if (!chip.hasEraseAndIdentifier) {
         return SpecialOutcome::NoErase;
     }
-    return Erase(ChipAt(row).size, kChipTexts, [this] {
+    return Erase(chip, chip.size, kChipTexts, [this] {
         Bus& bus = connection_.bus();
         const bool sent = bus.SelectChip() && bus.ShiftOut(kChipEraseInstruction, 8);
         return bus.DeselectChip() && sent;
@@ -180,11 +174,11 @@ SpecialOutcome SpecialFunctions::EraseChip() {
 }
 
 // `end` is one past the last byte the erase covers.
-SpecialOutcome SpecialFunctions::Erase(int end, const EraseTexts& texts,
+SpecialOutcome SpecialFunctions::Erase(const ChipTypeInfo& chip, int end, const EraseTexts& texts,
                                        const std::function<bool()>& sendErase) {
-    const int size = ChipAt(selection_.ChipRow()).size;
+    const int size = chip.size;
     SpecialOutcome result = SpecialOutcome::Done;
-    const CommandOutcome outcome = commands_.RunExchange([&] {
+    const CommandOutcome outcome = commands_.RunExchange(chip, [&] {
         SetStatusLine(texts.running);
         // The chip ignores an erase that touches a protected byte; say so instead of "done".
         if (!ReadHeldStatus()) {
@@ -244,16 +238,16 @@ bool SpecialFunctions::PollWhileBusy() {
     return true;
 }
 
-SpecialOutcome SpecialFunctions::ReadIdentifier() {
+SpecialOutcome SpecialFunctions::ReadIdentifier(const ChipTypeInfo& chip) {
     if (commands_.IsRunning()) {
         return SpecialOutcome::NotConnected;
     }
-    if (!ChipAt(selection_.ChipRow()).hasEraseAndIdentifier) {
+    if (!chip.hasEraseAndIdentifier) {
         return SpecialOutcome::NoErase;
     }
     std::optional<std::uint16_t> identifier;
     const CommandOutcome outcome = commands_.RunExchange(
-        [this, &identifier] { identifier = ReadDeviceIdentifier(connection_.bus()); });
+        chip, [this, &identifier] { identifier = ReadDeviceIdentifier(connection_.bus()); });
     if (outcome != CommandOutcome::Done || !identifier) {
         SetStatusLine(TextId::NoSupply);
         return outcome != CommandOutcome::Done ? SpecialOutcome::NotConnected

@@ -31,7 +31,7 @@ std::optional<std::uint16_t> ReadDeviceIdentifier(Bus& bus);
 // Bits 7 ("SRWD"), 3 ("BP1") and 2 ("BP0") are the ones the user may change.
 bool IsTogglableStatusBit(int bit);
 // Sectors the chip type really has (at most four); 0 for types without erase.
-int SectorCount(int row);
+int SectorCount(const ChipTypeInfo& chip);
 std::uint32_t SectorAddress(int sector);
 // First byte the block-protect bits of `status` protect; `size` when none is.
 int ProtectedFrom(int size, std::uint8_t status);
@@ -57,22 +57,23 @@ enum class SpecialOutcome {
 
 class SpecialFunctions {
 public:
-    SpecialFunctions(Connection& connection, DeviceCommands& commands, const Selection& selection,
-                     Clock& clock, SpecialFunctionsView& view);
+    SpecialFunctions(Connection& connection, DeviceCommands& commands, Clock& clock,
+                     SpecialFunctionsView& view);
 
     // The status value last read from the chip or edited; what WriteStatus sends.
     std::uint8_t HeldStatus() const { return heldStatus_; }
     // The identifier of the last ReadIdentifier that was Done.
     std::uint16_t LastIdentifier() const { return lastIdentifier_; }
 
-    SpecialOutcome ReadStatus();
+    // Each on the chip type it is given.
+    SpecialOutcome ReadStatus(const ChipTypeInfo& chip);
     // Done when the read-back arrived; it is in HeldStatus whatever it says.
-    SpecialOutcome WriteStatus();
+    SpecialOutcome WriteStatus(const ChipTypeInfo& chip);
     // Nothing is sent: the change waits for WriteStatus. False for a bit that cannot change.
     bool ToggleStatusBit(int bit);
-    SpecialOutcome EraseSector(int sector);
-    SpecialOutcome EraseChip();
-    SpecialOutcome ReadIdentifier();
+    SpecialOutcome EraseSector(const ChipTypeInfo& chip, int sector);
+    SpecialOutcome EraseChip(const ChipTypeInfo& chip);
+    SpecialOutcome ReadIdentifier(const ChipTypeInfo& chip);
 
     // The status line texts of one kind of erase.
     struct EraseTexts {
@@ -87,12 +88,12 @@ private:
     // In the language of the run, as every front end shows it.
     void SetStatusLine(TextId text);
     // sendErase is false when its frame did not go out whole.
-    SpecialOutcome Erase(int end, const EraseTexts& texts, const std::function<bool()>& sendErase);
+    SpecialOutcome Erase(const ChipTypeInfo& chip, int end, const EraseTexts& texts,
+                         const std::function<bool()>& sendErase);
     bool PollWhileBusy();
 
     Connection& connection_;
     DeviceCommands& commands_;
-    const Selection& selection_;
     Clock& clock_;
     SpecialFunctionsView& view_;
     std::uint8_t heldStatus_ = 0;

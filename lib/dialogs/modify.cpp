@@ -76,11 +76,12 @@ std::optional<std::string> ModifyRead(const ModifyTarget& target, std::string_vi
         return std::nullopt;
     }
     const int row = target.selection.ChipRow();
+    const ChipTypeInfo& chip = ChipAt(row);
     const int count = UnitBytes(row);
     std::string panelText;
-    const CommandOutcome outcome = target.session.commands.RunExchange([&] {
+    const CommandOutcome outcome = target.session.commands.RunExchange(chip, [&] {
         std::array<std::uint8_t, 2> unit{};
-        if (target.session.chips.ReadChip(*address, unit.data(), count, false) != count) {
+        if (target.session.chips.ReadChip(chip, *address, unit.data(), count, false) != count) {
             // Nothing read is nothing to store: the image keeps its bytes.
             target.ui.ShowMessage(target.session.texts.MessageText(kDataReadError));
             return;
@@ -105,9 +106,10 @@ CommandOutcome ModifyWrite(const ModifyTarget& target, std::string_view addressT
     if (!address) {
         return CommandOutcome::NotConnected;
     }
+    const ChipTypeInfo& chip = ChipAt(target.selection.ChipRow());
     const int count = UnitBytes(target.selection.ChipRow());
     bool written = false;
-    const CommandOutcome outcome = target.session.commands.RunExchange([&] {
+    const CommandOutcome outcome = target.session.commands.RunExchange(chip, [&] {
         // The image takes the value first: a failed write still leaves it there to retry.
         target.image[static_cast<std::size_t>(*address)] = static_cast<std::uint8_t>(*value);
         if (count == 2) {
@@ -115,8 +117,8 @@ CommandOutcome ModifyWrite(const ModifyTarget& target, std::string_view addressT
                 static_cast<std::uint8_t>(*value >> 8);
         }
         target.ui.RefreshView();
-        written =
-            target.session.chips.WriteChip(*address, target.image.data(), count, false) == count;
+        written = target.session.chips.WriteChip(chip, *address, target.image.data(), count,
+                                                 false) == count;
         if (!written) {
             target.ui.ShowMessage(target.session.texts.MessageText(kDataWriteError));
         }

@@ -34,7 +34,7 @@ public:
     bool PowerUp(Connection& connection) const override {
         // Every request of the bring-up must take: a box that missed one may leave the socket
         // unpowered or in the wrong bus mode, and the chip would answer nothing.
-        const bool threeWire = connection.SelectedChipIsThreeWire();
+        const bool threeWire = connection.chip().family->threeWire;
         if (threeWire) {
             connection.setLineWord(connection.lineWord() | kThreeWireLine);
         }
@@ -75,7 +75,7 @@ public:
 private:
     static void putFamilyBitsIntoModeWord(Connection& connection) {
         const std::uint16_t mode = connection.modeWord();
-        connection.setModeWord(connection.SelectedChipIsThreeWire()
+        connection.setModeWord(connection.chip().family->threeWire
                                    ? (mode | kModeThreeWire) & ~kModeSpi
                                    : (mode | kModeSpi) & ~kModeThreeWire);
     }

@@ -41,7 +41,7 @@ constexpr std::uint16_t kMode20Spi = 0x08;
 constexpr int kBlinkStepMilliseconds = 100;
 
 std::uint16_t BusMode(const Connection& connection) {
-    return connection.SelectedChipIsThreeWire() ? kMode20ThreeWire : kMode20Spi;
+    return connection.chip().family->threeWire ? kMode20ThreeWire : kMode20Spi;
 }
 
 class Brask20 final : public ProgrammerModel {
@@ -83,7 +83,7 @@ public:
     }
 
     bool PowerUp(Connection& connection) const override {
-        const bool threeWire = connection.SelectedChipIsThreeWire();
+        const bool threeWire = connection.chip().family->threeWire;
         connection.setLineWord(kIdleLineWord | (threeWire ? kThreeWireLine : 0));
         connection.setModeWord(kModeSpi);
         const auto mode = static_cast<std::uint16_t>(BusMode(connection) | kMode20SupplyOn);

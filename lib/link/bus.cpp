@@ -34,11 +34,10 @@ std::uint8_t Reverse(std::uint8_t byte) {
 
 const std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
 
-Bus::Bus(Connection& connection, const Selection& selection, Clock& clock)
-    : connection_(connection), selection_(selection), clock_(clock) {}
+Bus::Bus(Connection& connection, Clock& clock) : connection_(connection), clock_(clock) {}
 
 const ChipFamilyInfo& Bus::Family() const {
-    return ChipFamilyOf(selection_.ChipRow());
+    return *connection_.chip().family;
 }
 
 bool Bus::SelectChip() {

@@ -1,5 +1,5 @@
-// The serial bus primitives every chip exchange is made of. Each looks up the family of the chip
-// type selected at the moment it runs.
+// The serial bus primitives every chip exchange is made of, in the ways of the family of the chip
+// its connection drives.
 #pragma once
 
 #include <array>
@@ -7,7 +7,6 @@
 
 #include "catalogue/catalogue.h"
 #include "link/clock.h"
-#include "ui/ports.h"
 
 namespace pellam {
 
@@ -18,7 +17,7 @@ extern const std::array<std::uint8_t, 256> kBitReversal;
 
 class Bus {
 public:
-    Bus(Connection& connection, const Selection& selection, Clock& clock);
+    Bus(Connection& connection, Clock& clock);
 
     bool SelectChip();
     bool DeselectChip();
@@ -51,7 +50,6 @@ private:
     int ReceiveBytes(std::uint8_t* destination, int count);
 
     Connection& connection_;
-    const Selection& selection_;
     Clock& clock_;
 };
 

@@ -25,7 +25,7 @@ Connection::Connection(ProgrammerDriver& driver, const DeviceList& devices,
       ui_(ui),
       texts_(texts),
       clock_(clock),
-      bus_(*this, selection, clock) {}
+      bus_(*this, clock) {}
 
 DeviceHandle Connection::OpenDevice(const std::string& path) {
     return driver_.Open(path);
@@ -65,10 +65,6 @@ bool Connection::SetChipSelect(bool selected) {
     return SendRequest(IOCTL_SET_LINES, lineWord_);
 }
 
-bool Connection::SelectedChipIsThreeWire() const {
-    return ChipFamilyOf(selection_.ChipRow()).threeWire;
-}
-
 bool Connection::PowerFailure() {
     std::string text = texts_.MessageText(kPowerControlError);
     ui_.SetStatusText(text);
@@ -99,7 +95,8 @@ bool Connection::OpenProgrammer() {
     return currentModel_->PowerUp(*this) || PowerFailure();
 }
 
-bool Connection::ConnectProgrammer() {
+bool Connection::ConnectProgrammer(const ChipTypeInfo& chip) {
+    chip_ = &chip;
     if (OpenProgrammer()) {
         return true;
     }

@@ -39,8 +39,11 @@ public:
     bool SetChipSelect(bool selected);
 
     bool OpenProgrammer();
-    bool ConnectProgrammer();
+    // Brings the programmer up for a command on `chip`, which the bus and the programmer's mode
+    // then follow.
+    bool ConnectProgrammer(const ChipTypeInfo& chip);
     bool ReleaseProgrammer(bool keepMode);
+    // The programmer's bus mode sent for the chip in use.
     void ApplyBusMode();
     // Blinks the selected programmer's lamp; false when it could not be opened or a request failed.
     bool IdentifyProgrammer();
@@ -49,7 +52,9 @@ public:
     ProgrammerDriver& driver() { return driver_; }
     Clock& clock() { return clock_; }
     const Selection& selection() const { return selection_; }
-    bool SelectedChipIsThreeWire() const;
+    // The chip type in the socket, as the last command or the front end's choice named it.
+    const ChipTypeInfo& chip() const { return *chip_; }
+    void setChip(const ChipTypeInfo& chip) { chip_ = &chip; }
 
     DeviceHandle deviceHandle() const { return deviceHandle_; }
     const ProgrammerModel& currentModel() const { return *currentModel_; }
@@ -74,6 +79,7 @@ private:
     const MessageTexts& texts_;
     Clock& clock_;
     Bus bus_;
+    const ChipTypeInfo* chip_ = &ChipAt(kDefaultChipRow);
 
     DeviceHandle deviceHandle_ = kInvalidHandle;
     const ProgrammerModel* currentModel_ = &Brask10Model();

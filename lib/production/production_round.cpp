@@ -98,23 +98,28 @@ CommandOutcome RunCommand(DeviceSession& session, const RoundSettings& settings,
                           ChangedUnits& changed) {
     DeviceCommands& commands = session.commands;
     if (settings.request.changedOnly && WritesImage(settings.command)) {
-        return commands.WriteChangedOnly(buffer, RangeStart(settings), RangeLength(settings),
+        return commands.WriteChangedOnly(ChipAt(settings.chipRow), buffer, RangeStart(settings),
+                                         RangeLength(settings),
                                          settings.command == RoundCommand::Program, changed);
     }
     const bool whole = settings.wholeChip;
     switch (settings.command) {
         case RoundCommand::Read:
-            return whole ? commands.ReadWholeChip(buffer)
-                         : commands.ReadRange(buffer, settings.start, settings.length);
+            return whole ? commands.ReadWholeChip(ChipAt(settings.chipRow), buffer)
+                         : commands.ReadRange(ChipAt(settings.chipRow), buffer, settings.start,
+                                              settings.length);
         case RoundCommand::Write:
-            return whole ? commands.WriteWholeChip(buffer)
-                         : commands.WriteRange(buffer, settings.start, settings.length);
+            return whole ? commands.WriteWholeChip(ChipAt(settings.chipRow), buffer)
+                         : commands.WriteRange(ChipAt(settings.chipRow), buffer, settings.start,
+                                               settings.length);
         case RoundCommand::Verify:
-            return whole ? commands.CompareWholeChip(buffer)
-                         : commands.CompareRange(buffer, settings.start, settings.length);
+            return whole ? commands.CompareWholeChip(ChipAt(settings.chipRow), buffer)
+                         : commands.CompareRange(ChipAt(settings.chipRow), buffer, settings.start,
+                                                 settings.length);
         case RoundCommand::Program:
-            return whole ? commands.WriteAndVerifyWholeChip(buffer)
-                         : commands.WriteAndVerifyRange(buffer, settings.start, settings.length);
+            return whole ? commands.WriteAndVerifyWholeChip(ChipAt(settings.chipRow), buffer)
+                         : commands.WriteAndVerifyRange(ChipAt(settings.chipRow), buffer,
+                                                        settings.start, settings.length);
         case RoundCommand::Function:
             break;
     }
@@ -177,8 +182,8 @@ UnitReport RunImageCommand(RoundHost& host, DeviceSession& session, UnitInterfac
     report.result = ExitWord(report.code);
     if (outcome == CommandOutcome::Differences && WritesImage(command)) {
         // A program whose verify failed on an SPI chip: is block protection the reason?
-        if (const std::optional<std::uint8_t> status =
-                StatusAfterFailure(session.commands, session.connection, settings.chipRow)) {
+        if (const std::optional<std::uint8_t> status = StatusAfterFailure(
+                session.commands, session.connection, ChipAt(settings.chipRow))) {
             SayProtectionHint(host, settings, unit, *status);
         }
     }
@@ -192,7 +197,7 @@ UnitReport RunImageCommand(RoundHost& host, DeviceSession& session, UnitInterfac
     } else if (WritesImage(command) && outcome != CommandOutcome::Failed &&
                outcome != CommandOutcome::NotConnected && outcome != CommandOutcome::Cancelled) {
         report.pagesWritten = CountUnits(RangeStart(settings), RangeLength(settings),
-                                         ChangedOnlyUnitSize(settings.chipRow));
+                                         ChangedOnlyUnitSize(ChipAt(settings.chipRow)));
     }
     if (TakesImage(command) || outcome == CommandOutcome::Done) {
         report.imageCrc = BufferCrc32(buffer.data() + RangeStart(settings), RangeLength(settings));

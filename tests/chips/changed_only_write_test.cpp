@@ -40,8 +40,9 @@ TEST(ChangedOnlyWrite, SpiWritesAndVerifiesOnlyTheChangedPages) {
     chip.TakeFrames();
 
     ChangedUnits counts;
-    EXPECT_EQ(chip.session.commands.WriteChangedOnly(*chip.buffer, 0, 1024, true, counts),
-              CommandOutcome::Done);
+    EXPECT_EQ(
+        chip.session.commands.WriteChangedOnly(chip.type(), *chip.buffer, 0, 1024, true, counts),
+        CommandOutcome::Done);
     const auto frames = chip.TakeFrames();
     EXPECT_EQ(PageWriteAddresses(frames),
               (std::vector<std::string>{"w 00 20", "w 00 50", "w 00 60"}));
@@ -66,7 +67,8 @@ TEST(ChangedOnlyWrite, RangeCutPagesCountAndOnlyTheRangeIsWritten) {
     chip.TakeFrames();
 
     ChangedUnits counts;
-    EXPECT_EQ(chip.session.commands.WriteChangedOnly(*chip.buffer, 0x08, 0x20, false, counts),
+    EXPECT_EQ(chip.session.commands.WriteChangedOnly(chip.type(), *chip.buffer, 0x08, 0x20, false,
+                                                     counts),
               CommandOutcome::Done);
     EXPECT_EQ(PageWriteAddresses(chip.TakeFrames()), std::vector<std::string>{"w 00 10"});
     EXPECT_EQ(counts.changed, 1);
@@ -103,9 +105,9 @@ TEST(ChangedOnlyWrite, PagesCutByTheRangeCountWhenWritten) {
         std::copy(image.begin(), image.end(), chip.buffer->begin());
 
         ChangedUnits counts;
-        EXPECT_EQ(
-            chip.session.commands.WriteChangedOnly(*chip.buffer, c.start, c.length, true, counts),
-            CommandOutcome::Done);
+        EXPECT_EQ(chip.session.commands.WriteChangedOnly(chip.type(), *chip.buffer, c.start,
+                                                         c.length, true, counts),
+                  CommandOutcome::Done);
         EXPECT_EQ(counts.changed, c.changed);
         EXPECT_EQ(counts.written, c.changed);
         EXPECT_EQ(chip.Chip(), image);
@@ -126,9 +128,9 @@ TEST(ChangedOnlyWrite, ThreeWireChipsWriteOnlyTheChangedWords) {
         chip.TakeFrames();
 
         ChangedUnits counts;
-        EXPECT_EQ(
-            chip.session.commands.WriteChangedOnly(*chip.buffer, 0, chip.Size(), true, counts),
-            CommandOutcome::Done);
+        EXPECT_EQ(chip.session.commands.WriteChangedOnly(chip.type(), *chip.buffer, 0, chip.Size(),
+                                                         true, counts),
+                  CommandOutcome::Done);
         const auto frames = chip.TakeFrames();
         // A 3-wire word write waits for its cycle inside its own frame.
         EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
@@ -150,8 +152,9 @@ TEST(ChangedOnlyWrite, AChipThatHoldsTheImageIsNotWritten) {
     chip.TakeFrames();
 
     ChangedUnits counts;
-    EXPECT_EQ(chip.session.commands.WriteChangedOnly(*chip.buffer, 0, 32768, true, counts),
-              CommandOutcome::Done);
+    EXPECT_EQ(
+        chip.session.commands.WriteChangedOnly(chip.type(), *chip.buffer, 0, 32768, true, counts),
+        CommandOutcome::Done);
     const auto frames = chip.TakeFrames();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), "w 06"), 0) << "no write enable at all";
     EXPECT_EQ(DataReads(frames).size(), 1u);
@@ -170,8 +173,9 @@ TEST(ChangedOnlyWrite, AShortFirstReadWritesNothing) {
     std::copy(image.begin(), image.end(), chip.buffer->begin());
 
     ChangedUnits counts;
-    EXPECT_EQ(chip.session.commands.WriteChangedOnly(*chip.buffer, 0, 32768, true, counts),
-              CommandOutcome::Failed);
+    EXPECT_EQ(
+        chip.session.commands.WriteChangedOnly(chip.type(), *chip.buffer, 0, 32768, true, counts),
+        CommandOutcome::Failed);
     EXPECT_EQ(chip.ui.messages, std::vector<std::string>{"データの読込でエラーが発生しました。"});
     EXPECT_EQ(chip.Chip(), std::vector<std::uint8_t>(32768, 0xFF))
         << "bytes that were never read are not taken as differing or equal";

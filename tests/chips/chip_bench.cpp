@@ -66,7 +66,7 @@ int ChipBench::Size() const {
 }
 
 void ChipBench::Connect() {
-    EXPECT_TRUE(session.connection.ConnectProgrammer());
+    EXPECT_TRUE(session.connection.ConnectProgrammer(type()));
     TakeTrace();
 }
 

@@ -49,6 +49,8 @@ private:
 
 class ChipBench {
 public:
+    // The chip type the bench's unit holds, as the commands are given it.
+    const ChipTypeInfo& type() const { return ChipAt(selection.chipRow); }
     // Unit 0 of the model, holding the chip; the chip type is selected and the list probed.
     explicit ChipBench(std::string_view chip, sim::UnitModel model = sim::UnitModel::Brask10);
 

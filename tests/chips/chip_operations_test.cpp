@@ -22,13 +22,17 @@ TEST(ChipOperations, WriteThenReadBackGivesTheImageForEveryChipType) {
             const int size = chip.Size();
             const auto image = chip.Pattern(row);
             chip.Connect();
-            EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), size, true), size) << name;
+            EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0, image.data(), size, true), size)
+                << name;
             EXPECT_EQ(chip.Chip(), image) << name << ": the chip holds the image";
             chip.buffer->fill(0xFF);
-            EXPECT_EQ(chip.session.chips.ReadChip(0, chip.buffer->data(), size, true), size)
+            EXPECT_EQ(chip.session.chips.ReadChip(chip.type(), 0, chip.buffer->data(), size, true),
+                      size)
                 << name;
             EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.buffer->begin())) << name;
-            EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), size, false).equal, size)
+            EXPECT_EQ(
+                chip.session.chips.VerifyChip(chip.type(), 0, image.data(), size, false).equal,
+                size)
                 << name;
             EXPECT_TRUE(chip.ui.mismatches.empty()) << name;
             chip.Release();
@@ -45,7 +49,8 @@ TEST(ChipOperations, ChipThatNeverBecomesReadyStopsTheWriteAfterTheTimeOut) {
         faults.neverReady = true;
         chip.SetFaults(faults);
         const std::int64_t before = chip.bench.clock().NowMicroseconds();
-        EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), chip.Size(), true), 0) << name;
+        EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0, image.data(), chip.Size(), true), 0)
+            << name;
         const double waited = (chip.bench.clock().NowMicroseconds() - before) / 1e6;
         // On the bench's clock: a wait in real time would not move it.
         EXPECT_GE(waited, 2.0) << name;
@@ -89,13 +94,14 @@ TEST(ChipOperations, CancelStopsEachOperationWithItsOwnText) {
         int done = 0;
         switch (c.op) {
             case Op::Read:
-                done = chip.session.chips.ReadChip(0, chip.buffer->data(), size, true);
+                done = chip.session.chips.ReadChip(chip.type(), 0, chip.buffer->data(), size, true);
                 break;
             case Op::Write:
-                done = chip.session.chips.WriteChip(0, blank.data(), size, true);
+                done = chip.session.chips.WriteChip(chip.type(), 0, blank.data(), size, true);
                 break;
             case Op::Verify:
-                done = chip.session.chips.VerifyChip(0, image.data(), size, true).equal;
+                done =
+                    chip.session.chips.VerifyChip(chip.type(), 0, image.data(), size, true).equal;
                 break;
         }
         EXPECT_EQ(done, c.expected) << c.chip;
@@ -139,8 +145,9 @@ TEST(ChipOperations, ReadThatStopsDeliveringEndsWithTheCountSoFar) {
         faults.stopAfterBytes = c.deliveredBytes;
         chip.SetFaults(faults);
         chip.buffer->fill(0xEE);
-        EXPECT_EQ(chip.session.chips.ReadChip(0, chip.buffer->data(), chip.Size(), true),
-                  c.expected)
+        EXPECT_EQ(
+            chip.session.chips.ReadChip(chip.type(), 0, chip.buffer->data(), chip.Size(), true),
+            c.expected)
             << c.chip;
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.expected, chip.buffer->begin()))
             << c.chip;
@@ -176,7 +183,8 @@ TEST(ChipOperations, DeviceWriteShortOrFailedEndsTheWriteAtItsPiece) {
         chip.Connect();
         chip.shortWrites.cutWriteStartingWith = c.cutWrite;
         chip.shortWrites.failCut = c.fails;
-        EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), chip.Size(), true), c.expected);
+        EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0, image.data(), chip.Size(), true),
+                  c.expected);
         EXPECT_TRUE(chip.shortWrites.cutWriteStartingWith.empty()) << "cut happened";
         const auto memory = chip.Chip();
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.expected, memory.begin()));
@@ -207,7 +215,7 @@ TEST(ChipOperations, VerifyCountsAndReportsEachDifference) {
         }
         chip.Connect();
         const int size = chip.Size();
-        EXPECT_EQ(chip.session.chips.VerifyChip(0, buffer.data(), size, true).equal,
+        EXPECT_EQ(chip.session.chips.VerifyChip(chip.type(), 0, buffer.data(), size, true).equal,
                   size - static_cast<int>(c.changed.size()))
             << c.chip;
         ASSERT_EQ(chip.ui.mismatches.size(), c.changed.size()) << c.chip;
@@ -230,7 +238,8 @@ TEST(ChipOperations, AbortAtTheFirstDifferenceEndsTheCompare) {
     buffer[0x2000] ^= 1;
     chip.Connect();
     chip.ui.answerMismatch = [](int) { return false; };
-    EXPECT_EQ(chip.session.chips.VerifyChip(0x1000, buffer.data(), 0x4000, true).equal, 0x234);
+    EXPECT_EQ(chip.session.chips.VerifyChip(chip.type(), 0x1000, buffer.data(), 0x4000, true).equal,
+              0x234);
     ASSERT_EQ(chip.ui.mismatches.size(), 1u);
     EXPECT_EQ(chip.ui.mismatches[0].address, 0x1234);
     EXPECT_TRUE(chip.ui.statusTexts.empty()) << "the caller says what the abort means";
@@ -256,8 +265,8 @@ TEST(ChipOperations, BlockProtectedAreaMakesTheVerifyFail) {
     ProtectBlocks(chip, 0x04);  // upper quarter
     chip.ui.answerMismatch = [](int) { return false; };
     // The write does not notice; the compare does, at the first protected byte.
-    EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), 4096, true), 4096);
-    EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), 4096, true).equal, 3072);
+    EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0, image.data(), 4096, true), 4096);
+    EXPECT_EQ(chip.session.chips.VerifyChip(chip.type(), 0, image.data(), 4096, true).equal, 3072);
     ASSERT_EQ(chip.ui.mismatches.size(), 1u);
     EXPECT_EQ(chip.ui.mismatches[0].address, 3072);
     EXPECT_EQ(chip.ui.mismatches[0].chipByte, 0xFF);
@@ -273,7 +282,8 @@ TEST(ChipOperations, ShortChunkReadIsAReadErrorNotADifference) {
         sim::UnitFaults faults;
         faults.stopAfterBytes = 27;  // in the middle of the second 16-byte chunk, or of a word
         chip.SetFaults(faults);
-        const VerifyResult result = chip.session.chips.VerifyChip(0, image.data(), 512, true);
+        const VerifyResult result =
+            chip.session.chips.VerifyChip(chip.type(), 0, image.data(), 512, true);
         EXPECT_TRUE(result.readFailed) << name;
         EXPECT_EQ(result.equal, name[0] == '2' ? 16 : 26) << name << ": the whole chunks before it";
         EXPECT_TRUE(chip.ui.mismatches.empty()) << name;
@@ -287,7 +297,8 @@ TEST(ChipOperations, RowOutsideTheListActsAsTheDefaultChipType) {
         chip.SetChip(image);
         chip.Connect();
         chip.selection.chipRow = row;
-        EXPECT_EQ(chip.session.chips.ReadChip(0, chip.buffer->data(), 256, false), 256) << row;
+        EXPECT_EQ(chip.session.chips.ReadChip(chip.type(), 0, chip.buffer->data(), 256, false), 256)
+            << row;
         EXPECT_EQ(chip.TakeFrames(), std::vector<std::string>{Frame({"w 03", "w 00", "r 256"})})
             << row;
         EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.buffer->begin())) << row;

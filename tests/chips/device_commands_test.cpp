@@ -45,7 +45,8 @@ TEST(WholeChipRead, ShortReadShowsTheReadErrorOnceAndKeepsTheBytesRead) {
     faults.stopAfterBytes = 10000;
     chip.SetFaults(faults);
     chip.buffer->fill(0xFF);
-    EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Failed);
+    EXPECT_EQ(chip.session.commands.ReadWholeChip(chip.type(), *chip.buffer),
+              CommandOutcome::Failed);
     EXPECT_EQ(chip.ui.messages, Strings{kReadError});
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 10000, chip.buffer->begin()));
     EXPECT_EQ(chip.buffer->at(10000), 0xFF);
@@ -62,7 +63,9 @@ TEST(WholeChipRead, WordsDeliveredInPiecesAreReadToTheEnd) {
         sim::UnitFaults faults;
         faults.shortReads = 1;
         chip.SetFaults(faults);
-        EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Done) << name;
+        EXPECT_EQ(chip.session.commands.ReadWholeChip(chip.type(), *chip.buffer),
+                  CommandOutcome::Done)
+            << name;
         EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.buffer->begin())) << name;
     }
 }
@@ -78,7 +81,8 @@ TEST(WholeChipRead, CancelledReadShowsNoErrorAndKeepsItsOwnText) {
         const auto image = chip.Pattern();
         chip.SetChip(image);
         CancelAtStep(chip, 2);
-        EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Cancelled)
+        EXPECT_EQ(chip.session.commands.ReadWholeChip(chip.type(), *chip.buffer),
+                  CommandOutcome::Cancelled)
             << c.chip;
         EXPECT_TRUE(chip.ui.messages.empty()) << c.chip;
         EXPECT_EQ(chip.ui.Status(), c.status) << c.chip;
@@ -92,7 +96,8 @@ TEST(WholeChipRead, ReadsEachFamilyIntoTheBuffer) {
         ChipBench chip(name);
         const auto image = chip.Pattern();
         chip.SetChip(image);
-        EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Done);
+        EXPECT_EQ(chip.session.commands.ReadWholeChip(chip.type(), *chip.buffer),
+                  CommandOutcome::Done);
         EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.buffer->begin())) << name;
         EXPECT_TRUE(chip.ui.messages.empty()) << name;
         EXPECT_EQ(chip.ui.captions, Strings{"データ読み込み中・・・"}) << name;
@@ -105,7 +110,8 @@ TEST(WholeChipWrite, ChipNeverReadyPutsTheWriteErrorInTheStatusText) {
     sim::UnitFaults faults;
     faults.neverReady = true;
     chip.SetFaults(faults);
-    EXPECT_EQ(chip.session.commands.WriteWholeChip(*chip.buffer), CommandOutcome::Failed);
+    EXPECT_EQ(chip.session.commands.WriteWholeChip(chip.type(), *chip.buffer),
+              CommandOutcome::Failed);
     EXPECT_EQ(chip.ui.Status(), kWriteError);
     EXPECT_TRUE(chip.ui.messages.empty()) << "no message box for a write error";
     EXPECT_EQ(chip.ui.refreshes, 0);
@@ -133,7 +139,8 @@ TEST(WholeChipWrite, BusySampleThatCannotBeTakenStopsTheWrite) {
         sim::UnitFaults faults;
         faults.failingRequests = {c.failing};
         chip.SetFaults(faults);
-        EXPECT_EQ(chip.session.commands.WriteWholeChip(*chip.buffer), CommandOutcome::Failed);
+        EXPECT_EQ(chip.session.commands.WriteWholeChip(chip.type(), *chip.buffer),
+                  CommandOutcome::Failed);
         EXPECT_EQ(chip.ui.Status(), kWriteError);
         const auto memory = chip.Chip();
         EXPECT_TRUE(
@@ -146,7 +153,8 @@ TEST(WholeChipWrite, CancelLeavesAbortedAndNoWriteError) {
     ChipBench chip("25C256");
     LoadBuffer(chip, chip.Pattern());
     CancelAtStep(chip, 5);
-    EXPECT_EQ(chip.session.commands.WriteWholeChip(*chip.buffer), CommandOutcome::Cancelled);
+    EXPECT_EQ(chip.session.commands.WriteWholeChip(chip.type(), *chip.buffer),
+              CommandOutcome::Cancelled);
     EXPECT_EQ(chip.ui.statusTexts, (Strings{"", kAborted}));
     EXPECT_TRUE(chip.ui.messages.empty());
     EXPECT_EQ(chip.ui.enables, 1);
@@ -182,7 +190,8 @@ TEST(WholeChipCompare, ResultsAreShownAsStatusTextAndBox) {
         if (c.cancelAtStep) {
             CancelAtStep(chip, c.cancelAtStep);
         }
-        EXPECT_EQ(chip.session.commands.CompareWholeChip(*chip.buffer), c.outcome) << c.name;
+        EXPECT_EQ(chip.session.commands.CompareWholeChip(chip.type(), *chip.buffer), c.outcome)
+            << c.name;
         EXPECT_EQ(chip.ui.messages, c.messages) << c.name;
         EXPECT_EQ(chip.ui.Status(), c.status) << c.name;
         EXPECT_EQ(chip.ui.mismatches.size(), c.goOn ? c.changed.size() : 1u * !c.changed.empty())
@@ -197,7 +206,8 @@ TEST(WholeChipWriteAndVerify, WritesAndComparesOverOneConnection) {
     ChipBench chip("AK6480");
     const auto image = chip.Pattern();
     LoadBuffer(chip, image);
-    EXPECT_EQ(chip.session.commands.WriteAndVerifyWholeChip(*chip.buffer), CommandOutcome::Done);
+    EXPECT_EQ(chip.session.commands.WriteAndVerifyWholeChip(chip.type(), *chip.buffer),
+              CommandOutcome::Done);
     EXPECT_EQ(chip.Chip(), image);
     EXPECT_EQ(chip.ui.Status(), kCompareOk);
     EXPECT_EQ(chip.ui.messages, Strings{kNoErrorFound});
@@ -215,7 +225,8 @@ TEST(WholeChipWriteAndVerify, FailedWriteNeverCompares) {
     sim::UnitFaults faults;
     faults.neverReady = true;
     chip.SetFaults(faults);
-    EXPECT_EQ(chip.session.commands.WriteAndVerifyWholeChip(*chip.buffer), CommandOutcome::Failed);
+    EXPECT_EQ(chip.session.commands.WriteAndVerifyWholeChip(chip.type(), *chip.buffer),
+              CommandOutcome::Failed);
     EXPECT_EQ(chip.ui.Status(), kWriteError);
     EXPECT_TRUE(chip.ui.mismatches.empty());
     EXPECT_EQ(chip.ui.captions, Strings{"データ書き込み中・・・"});
@@ -225,10 +236,14 @@ TEST(WholeChipWriteAndVerify, FailedWriteNeverCompares) {
 
 using Command = CommandOutcome (*)(ChipBench&);
 const Command kCommands[] = {
-    [](ChipBench& chip) { return chip.session.commands.ReadWholeChip(*chip.buffer); },
-    [](ChipBench& chip) { return chip.session.commands.WriteWholeChip(*chip.buffer); },
-    [](ChipBench& chip) { return chip.session.commands.CompareWholeChip(*chip.buffer); },
-    [](ChipBench& chip) { return chip.session.commands.WriteAndVerifyWholeChip(*chip.buffer); },
+    [](ChipBench& chip) { return chip.session.commands.ReadWholeChip(chip.type(), *chip.buffer); },
+    [](ChipBench& chip) { return chip.session.commands.WriteWholeChip(chip.type(), *chip.buffer); },
+    [](ChipBench& chip) {
+        return chip.session.commands.CompareWholeChip(chip.type(), *chip.buffer);
+    },
+    [](ChipBench& chip) {
+        return chip.session.commands.WriteAndVerifyWholeChip(chip.type(), *chip.buffer);
+    },
 };
 
 TEST(WholeChipCommands, FailedConnectLeavesTheCommandsEnabled) {
@@ -295,7 +310,7 @@ TEST(WholeChipCommands, SecondCommandFromInsideARunningOneIsRefused) {
         }
         EXPECT_TRUE(chip.TakeTrace().empty()) << "the nested commands reached the driver";
     };
-    EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Done);
+    EXPECT_EQ(chip.session.commands.ReadWholeChip(chip.type(), *chip.buffer), CommandOutcome::Done);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.buffer->begin()));
     EXPECT_FALSE(nested.empty());
     EXPECT_TRUE(std::all_of(nested.begin(), nested.end(),

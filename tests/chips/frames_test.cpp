@@ -44,7 +44,8 @@ TEST(ReadFrames, Whole25C1024IsOneInstructionAnd32BlockReads) {
         const auto image = chip.Pattern();
         chip.SetChip(image);
         chip.Connect();
-        EXPECT_EQ(chip.session.chips.ReadChip(0, chip.buffer->data(), 131072, true), 131072);
+        EXPECT_EQ(chip.session.chips.ReadChip(chip.type(), 0, chip.buffer->data(), 131072, true),
+                  131072);
         std::string frame = Frame({"w 03", "w 00 00 00"});
         for (int block = 0; block < 32; ++block) {
             frame += " ; r 4096";
@@ -72,8 +73,9 @@ TEST(ReadFrames, NinthAddressBitComesFromTheStartOnly) {
         const auto image = chip.Pattern();
         chip.SetChip(image);
         chip.Connect();
-        EXPECT_EQ(chip.session.chips.ReadChip(c.start, chip.buffer->data(), c.count, false),
-                  c.count);
+        EXPECT_EQ(
+            chip.session.chips.ReadChip(chip.type(), c.start, chip.buffer->data(), c.count, false),
+            c.count);
         EXPECT_EQ(chip.TakeFrames(), std::vector<std::string>{c.frame}) << c.start;
         EXPECT_TRUE(std::equal(image.begin() + c.start, image.begin() + c.start + c.count,
                                chip.buffer->begin()))
@@ -86,7 +88,7 @@ TEST(ReadFrames, AK6420SixBytesFromFourAreThreeWordFrames) {
     const auto image = chip.Pattern();
     chip.SetChip(image);
     chip.Connect();
-    EXPECT_EQ(chip.session.chips.ReadChip(4, chip.buffer->data(), 6, true), 6);
+    EXPECT_EQ(chip.session.chips.ReadChip(chip.type(), 4, chip.buffer->data(), 6, true), 6);
     EXPECT_EQ(chip.TakeFrames(),
               (std::vector<std::string>{Frame({"w A8 02", "r 2"}), Frame({"w A8 03", "r 2"}),
                                         Frame({"w A8 04", "r 2"})}));
@@ -98,7 +100,7 @@ TEST(WriteFrames, PagesSplitAtPageBoundaries) {
     ChipBench chip("25C080");
     const auto image = chip.Pattern();
     chip.Connect();
-    EXPECT_EQ(chip.session.chips.WriteChip(0x0E, image.data(), 10, true), 10);
+    EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0x0E, image.data(), 10, true), 10);
     const auto frames = chip.TakeFrames();
     EXPECT_EQ(WithoutPolls(frames),
               (std::vector<std::string>{
@@ -117,7 +119,7 @@ TEST(WriteFrames, OneBytePagesEachHaveTheirOwnWriteEnable) {
         ChipBench chip(name);
         const auto image = chip.Pattern();
         chip.Connect();
-        EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), 128, true), 128);
+        EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0, image.data(), 128, true), 128);
         std::vector<std::string> expected;
         for (int a = 0; a < 128; ++a) {
             expected.push_back("w 06");
@@ -133,7 +135,7 @@ TEST(WriteFrames, Whole25C040SwitchesInstructionAt256) {
     ChipBench chip("25C040");
     const auto image = chip.Pattern();
     chip.Connect();
-    EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), 512, true), 512);
+    EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0, image.data(), 512, true), 512);
     std::vector<std::string> expected;
     for (int a = 0; a < 512; a += 4) {
         expected.push_back("w 06");
@@ -149,7 +151,7 @@ TEST(WriteFrames, Page0x1200Of25C512HasThreeAddressBytes) {
     ChipBench chip("25C512");
     const auto image = chip.Pattern();
     chip.Connect();
-    EXPECT_EQ(chip.session.chips.WriteChip(0x1200, image.data(), 128, false), 128);
+    EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0x1200, image.data(), 128, false), 128);
     EXPECT_EQ(WithoutPolls(chip.TakeFrames()),
               (std::vector<std::string>{"w 06", Frame({"w 02", "w 00 12 00", "w #128"}), "w 08"}));
     const auto written = chip.Chip();
@@ -163,7 +165,7 @@ TEST(WriteFrames, WholeAK6440HasNoWriteEnableAndEndsWithWriteDisable) {
     ChipBench chip("AK6440");
     const auto image = chip.Pattern();
     chip.Connect();
-    EXPECT_EQ(chip.session.chips.WriteChip(0, image.data(), 512, true), 512);
+    EXPECT_EQ(chip.session.chips.WriteChip(chip.type(), 0, image.data(), 512, true), 512);
     const auto frames = chip.TakeFrames();
     std::vector<std::string> expected;
     for (int w = 0; w < 256; ++w) {
@@ -201,7 +203,8 @@ TEST(VerifyFrames, ChunksArePagesWithAShortLastChunk) {
         const auto image = chip.Pattern();
         chip.SetChip(image);
         chip.Connect();
-        EXPECT_EQ(chip.session.chips.VerifyChip(0, image.data(), c.count, true).equal, c.count);
+        EXPECT_EQ(chip.session.chips.VerifyChip(chip.type(), 0, image.data(), c.count, true).equal,
+                  c.count);
         EXPECT_EQ(chip.TakeFrames(), c.frames) << c.chip << " " << c.count;
         EXPECT_TRUE(chip.ui.mismatches.empty());
         EXPECT_EQ(chip.ui.ranges, (std::vector<std::pair<int, int>>{{0, c.count - 1}}))

@@ -230,7 +230,7 @@ TEST(ModifyExchange, RefusedWhileAnotherCommandRuns) {
             wroteDuring = ModifyWrite(TargetOf(chip), "10", "22");
         }
     };
-    EXPECT_EQ(chip.session.commands.ReadWholeChip(*chip.buffer), CommandOutcome::Done);
+    EXPECT_EQ(chip.session.commands.ReadWholeChip(chip.type(), *chip.buffer), CommandOutcome::Done);
     EXPECT_EQ(readDuring, std::nullopt);
     EXPECT_EQ(wroteDuring, CommandOutcome::NotConnected);
     EXPECT_EQ(chip.Chip(), chip.Pattern()) << "nothing written";

@@ -49,8 +49,8 @@ struct SpecialBench {
 
     ChipBench chip;
     RecordingView view;
-    SpecialFunctions functions{chip.session.connection, chip.session.commands, chip.selection,
-                               chip.bench.clock(), view};
+    SpecialFunctions functions{chip.session.connection, chip.session.commands, chip.bench.clock(),
+                               view};
 };
 
 std::vector<std::string> Repeated(const std::string& frame, int times) {
@@ -68,12 +68,12 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
 TEST(SpecialFunctions, StatusReadIsOneFrameOverItsOwnGuardedConnection) {
     for (UnitModel model : {UnitModel::Brask10, UnitModel::Brask20}) {
         SpecialBench special("25C256", model);
-        special.functions.ReadStatus();
+        special.functions.ReadStatus(special.chip.type());
         const std::vector<std::string> trace = special.chip.TakeTrace();
         ASSERT_FALSE(trace.empty());
         EXPECT_EQ(trace.front().rfind("open ", 0), 0u) << trace.front();
         EXPECT_EQ(trace.back(), "close");
-        special.functions.ReadStatus();
+        special.functions.ReadStatus(special.chip.type());
         EXPECT_EQ(special.Frames(), std::vector<std::string>{kReadStatus});
         EXPECT_EQ(special.view.shown, (std::vector<std::uint8_t>{0x00, 0x00}));
         EXPECT_EQ(special.chip.ui.disables, 2);
@@ -97,25 +97,25 @@ TEST(SpecialFunctions, OnlySrwdAndTheBlockProtectBitsToggle) {
 
 TEST(SpecialFunctions, StatusWriteSendsAllBitsBetweenEnableAndDisableThenReadsBackAtOnce) {
     SpecialBench special("25C256");
-    special.functions.ReadStatus();  // 0x00 on a fresh chip
+    special.functions.ReadStatus(special.chip.type());  // 0x00 on a fresh chip
     special.functions.ToggleStatusBit(3);
     special.functions.ToggleStatusBit(2);
     special.chip.TakeTrace();
-    special.functions.WriteStatus();
+    special.functions.WriteStatus(special.chip.type());
     EXPECT_EQ(special.Frames(),
               (std::vector<std::string>{"w 06", Frame({"w 01", "w 0C"}), "w 08", kReadStatus}));
     // No wait before the read-back: the chip is still storing the value (WIP and WEL set).
     EXPECT_EQ(special.functions.HeldStatus(), 0x0F);
     EXPECT_EQ(special.view.shown.back(), 0x0F);
     special.Wait();
-    special.functions.ReadStatus();
+    special.functions.ReadStatus(special.chip.type());
     EXPECT_EQ(special.functions.HeldStatus(), 0x0C);
 
     // What was read, WIP and WEL included, goes out as it stands on the next write.
-    special.functions.WriteStatus();
+    special.functions.WriteStatus(special.chip.type());
     special.Wait();
     special.chip.TakeTrace();
-    special.functions.WriteStatus();
+    special.functions.WriteStatus(special.chip.type());
     EXPECT_EQ(special.Frames()[1], Frame({"w 01", "w 0F"}));
     EXPECT_EQ(special.chip.ui.disables, special.chip.ui.enables);
 }
@@ -130,21 +130,22 @@ TEST(SpecialFunctions, BlockProtectBitsWrittenReallyProtectTheChip) {
         SCOPED_TRACE(c.protectedFrom);
         SpecialBench special("25C1024");
         const auto image = special.chip.Pattern();
-        special.functions.ReadStatus();
+        special.functions.ReadStatus(special.chip.type());
         for (int bit : {2, 3}) {
             if (c.bits & (1 << bit)) {
                 special.functions.ToggleStatusBit(bit);
             }
         }
-        special.functions.WriteStatus();
+        special.functions.WriteStatus(special.chip.type());
         special.Wait();
-        special.functions.ReadStatus();
+        special.functions.ReadStatus(special.chip.type());
         EXPECT_EQ(special.functions.HeldStatus(), c.bits);
         EXPECT_EQ(ProtectedFrom(131072, special.functions.HeldStatus()), c.protectedFrom);
 
         std::copy(image.begin(), image.end(), special.chip.buffer->begin());
-        EXPECT_EQ(special.chip.session.commands.WriteWholeChip(*special.chip.buffer),
-                  CommandOutcome::Done);
+        EXPECT_EQ(
+            special.chip.session.commands.WriteWholeChip(special.chip.type(), *special.chip.buffer),
+            CommandOutcome::Done);
         const auto chip = special.chip.Chip();
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.protectedFrom, chip.begin()));
         EXPECT_TRUE(std::all_of(chip.begin() + c.protectedFrom, chip.end(),
@@ -159,7 +160,7 @@ TEST(SpecialFunctions, SectorEraseSendsItsAddressIn24BitsAndErasesThatSectorOnly
         SpecialBench special("25C1024");
         const auto image = special.chip.Pattern();
         special.chip.SetChip(image);
-        special.functions.EraseSector(sector);
+        special.functions.EraseSector(special.chip.type(), sector);
 
         // The protection check, enable, the erase, then polls until ready and a last read.
         const auto frames = special.Frames();
@@ -197,7 +198,7 @@ TEST(SpecialFunctions, PollingCostsOne100msWaitPerStatusReadUntilReady) {
         timing.sectorEraseUs = c.eraseUs;
         special.Reinsert(timing, special.chip.Pattern());
         const std::int64_t before = special.Now();
-        special.functions.EraseSector(1);
+        special.functions.EraseSector(special.chip.type(), 1);
         const std::int64_t waited = special.Now() - before;
         EXPECT_EQ(special.Frames(), Joined({{kReadStatus, "w 06", Frame({"w 52", "w 00 80 00"})},
                                             Repeated(kReadStatus, c.polls + 1)}));
@@ -212,7 +213,7 @@ TEST(SpecialFunctions, ChipEraseIsOneInstructionAndErasesEveryByte) {
         SCOPED_TRACE(name);
         SpecialBench special(name);
         special.chip.SetChip(special.chip.Pattern());
-        special.functions.EraseChip();
+        special.functions.EraseChip(special.chip.type());
         const auto frames = special.Frames();
         ASSERT_GE(frames.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3),
@@ -232,7 +233,7 @@ TEST(SpecialFunctions, AChipThatNeverFinishesIsPolled50TimesAndNotCalledErased) 
     faults.neverReady = true;
     special.chip.SetFaults(faults);
     const std::int64_t before = special.Now();
-    special.functions.EraseChip();
+    special.functions.EraseChip(special.chip.type());
     const auto frames = special.Frames();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), kReadStatus), 1 + kErasePolls + 1);
     EXPECT_GE(special.Now() - before, 5'000'000);
@@ -249,16 +250,16 @@ TEST(SpecialFunctions, AFrameCutShortIsNeitherAnAnswerNorAnErase) {
     sim::UnitFaults faults;
     faults.shortWrites = 1;
     special.chip.SetFaults(faults);
-    EXPECT_EQ(special.functions.EraseSector(1), SpecialOutcome::Unfinished);
+    EXPECT_EQ(special.functions.EraseSector(special.chip.type(), 1), SpecialOutcome::Unfinished);
     EXPECT_EQ(special.view.lines.back(), "セクタ消去が完了しません。");
     EXPECT_EQ(special.chip.Chip(), image);
 
     // Nothing at all goes out: no status and no identifier are made of the silence.
     faults.shortWrites = 0;
     special.chip.SetFaults(faults);
-    EXPECT_EQ(special.functions.ReadStatus(), SpecialOutcome::NoAnswer);
-    EXPECT_EQ(special.functions.ReadIdentifier(), SpecialOutcome::NoAnswer);
-    EXPECT_EQ(special.functions.EraseChip(), SpecialOutcome::NoAnswer);
+    EXPECT_EQ(special.functions.ReadStatus(special.chip.type()), SpecialOutcome::NoAnswer);
+    EXPECT_EQ(special.functions.ReadIdentifier(special.chip.type()), SpecialOutcome::NoAnswer);
+    EXPECT_EQ(special.functions.EraseChip(special.chip.type()), SpecialOutcome::NoAnswer);
     EXPECT_EQ(special.chip.Chip(), image);
 }
 
@@ -267,17 +268,17 @@ TEST(SpecialFunctions, AnEraseTheProtectionWouldRefuseIsNotSentAndNotCalledDone)
     const auto image = special.chip.Pattern();
     special.chip.SetChip(image);
     special.functions.ToggleStatusBit(2);  // BP0: the upper quarter, that is sector 4
-    special.functions.WriteStatus();
+    special.functions.WriteStatus(special.chip.type());
     special.Wait();
     special.chip.TakeTrace();
 
-    special.functions.EraseSector(3);
-    special.functions.EraseChip();
+    special.functions.EraseSector(special.chip.type(), 3);
+    special.functions.EraseChip(special.chip.type());
     EXPECT_EQ(special.Frames(), Repeated(kReadStatus, 2));
     EXPECT_EQ(special.chip.Chip(), image);
     EXPECT_EQ(special.view.lines.back(), "ブロックプロテクトされているため消去できません。");
 
-    special.functions.EraseSector(2);  // below the protected quarter
+    special.functions.EraseSector(special.chip.type(), 2);  // below the protected quarter
     EXPECT_EQ(special.view.lines.back(), "セクタ消去完了");
     EXPECT_EQ(special.chip.Chip()[0x10000], 0xFF);
     EXPECT_EQ(special.chip.Chip()[0x18000], image[0x18000]);
@@ -288,7 +289,7 @@ TEST(SpecialFunctions, The25C512HasTwoSectorsAndRefusesTheOthersWithoutTouchingI
     const auto image = special.chip.Pattern();
     special.chip.SetChip(image);
     for (int sector : {2, 3}) {
-        special.functions.EraseSector(sector);
+        special.functions.EraseSector(special.chip.type(), sector);
         EXPECT_EQ(special.view.lines.back(), "このチップにそのセクタはありません。");
     }
     EXPECT_TRUE(special.chip.TakeTrace().empty());
@@ -299,7 +300,7 @@ TEST(SpecialFunctions, The25C512HasTwoSectorsAndRefusesTheOthersWithoutTouchingI
 TEST(SpecialFunctions, SectorsExistOnlyOnTheTwoLargeParts) {
     for (int row = 0; row < kChipTypeCount; ++row) {
         const int expected = row == 9 ? 2 : row == 10 ? 4 : 0;
-        EXPECT_EQ(SectorCount(row), expected) << ChipAt(row).name;
+        EXPECT_EQ(SectorCount(ChipAt(row)), expected) << ChipAt(row).name;
     }
     EXPECT_EQ(SectorAddress(3), 0x18000u);
 }
@@ -307,12 +308,12 @@ TEST(SpecialFunctions, SectorsExistOnlyOnTheTwoLargeParts) {
 TEST(SpecialFunctions, TheIdentifierIsTwoBytesHighFirstAndLeavesTheHeldStatus) {
     SpecialBench special("25C1024");
     special.functions.ToggleStatusBit(7);
-    special.functions.ReadIdentifier();
+    special.functions.ReadIdentifier(special.chip.type());
     EXPECT_EQ(special.view.lines, std::vector<std::string>{"DeviceID:2910"});
 
     ASSERT_TRUE(special.chip.unit->InsertChip("25C1024", {}, 0x1234));
     special.chip.TakeTrace();
-    special.functions.ReadIdentifier();
+    special.functions.ReadIdentifier(special.chip.type());
     EXPECT_EQ(special.Frames(), std::vector<std::string>{Frame({"w 15", "r 1", "r 1"})});
     EXPECT_EQ(special.view.lines.back(), "DeviceID:1234");
     EXPECT_EQ(DeviceIdText(0x00AB), "DeviceID:00AB");
@@ -323,9 +324,9 @@ TEST(SpecialFunctions, OtherChipTypesGetNoEraseOrIdentifierFrame) {
     SpecialBench special("25C256");
     const auto image = special.chip.Pattern();
     special.chip.SetChip(image);
-    special.functions.EraseSector(0);
-    special.functions.EraseChip();
-    special.functions.ReadIdentifier();
+    special.functions.EraseSector(special.chip.type(), 0);
+    special.functions.EraseChip(special.chip.type());
+    special.functions.ReadIdentifier(special.chip.type());
     EXPECT_TRUE(special.chip.TakeTrace().empty());
     EXPECT_TRUE(special.view.lines.empty());
     EXPECT_EQ(special.chip.Chip(), image);
@@ -337,16 +338,16 @@ TEST(SpecialFunctions, WithoutAProgrammerNothingChangesAndTheUserIsTold) {
     sim::UnitFaults faults;
     faults.failOpen = true;
     special.chip.SetFaults(faults);
-    special.functions.ReadStatus();
-    special.functions.WriteStatus();
+    special.functions.ReadStatus(special.chip.type());
+    special.functions.WriteStatus(special.chip.type());
     EXPECT_EQ(special.functions.HeldStatus(), 0x08);
     EXPECT_EQ(special.view.shown.size(), 1u) << "only the toggle was shown";
     EXPECT_EQ(special.chip.ui.messages.size(), 2u);
     EXPECT_TRUE(special.view.lines.empty());
 
-    special.functions.EraseSector(0);
-    special.functions.EraseChip();
-    special.functions.ReadIdentifier();
+    special.functions.EraseSector(special.chip.type(), 0);
+    special.functions.EraseChip(special.chip.type());
+    special.functions.ReadIdentifier(special.chip.type());
     EXPECT_EQ(special.view.lines, Repeated(kNoSupply, 3));
     EXPECT_EQ(special.chip.ui.messages.size(), 5u);
     EXPECT_EQ(special.chip.ui.messages.back(),
@@ -362,15 +363,16 @@ TEST(SpecialFunctions, NothingStartsWhileAnotherCommandRuns) {
     int tried = 0;
     special.chip.ui.onStep = [&](int) {
         if (tried++ == 0) {
-            special.functions.ReadStatus();
-            special.functions.WriteStatus();
-            special.functions.EraseChip();
-            special.functions.EraseSector(0);
-            special.functions.ReadIdentifier();
+            special.functions.ReadStatus(special.chip.type());
+            special.functions.WriteStatus(special.chip.type());
+            special.functions.EraseChip(special.chip.type());
+            special.functions.EraseSector(special.chip.type(), 0);
+            special.functions.ReadIdentifier(special.chip.type());
         }
     };
-    EXPECT_EQ(special.chip.session.commands.ReadWholeChip(*special.chip.buffer),
-              CommandOutcome::Done);
+    EXPECT_EQ(
+        special.chip.session.commands.ReadWholeChip(special.chip.type(), *special.chip.buffer),
+        CommandOutcome::Done);
     EXPECT_GT(tried, 0);
     EXPECT_EQ(special.Frames().size(), 1u) << "only the read's own frame";
     EXPECT_EQ(special.chip.Chip(), image);

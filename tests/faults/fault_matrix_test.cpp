@@ -105,21 +105,21 @@ struct Bench {
     std::unique_ptr<DataBuffer> buffer = std::make_unique<DataBuffer>();
 };
 
-CommandOutcome RunCommand(Command command, DeviceCommands& commands, DataBuffer& buffer, int start,
-                          int length) {
+CommandOutcome RunCommand(Command command, DeviceCommands& commands, const ChipTypeInfo& chip,
+                          DataBuffer& buffer, int start, int length) {
     switch (command) {
         case Command::Read:
-            return commands.ReadWholeChip(buffer);
+            return commands.ReadWholeChip(chip, buffer);
         case Command::Write:
-            return commands.WriteWholeChip(buffer);
+            return commands.WriteWholeChip(chip, buffer);
         case Command::Verify:
-            return commands.CompareWholeChip(buffer);
+            return commands.CompareWholeChip(chip, buffer);
         case Command::Program:
-            return commands.WriteAndVerifyWholeChip(buffer);
+            return commands.WriteAndVerifyWholeChip(chip, buffer);
         case Command::RangeRead:
-            return commands.ReadRange(buffer, start, length);
+            return commands.ReadRange(chip, buffer, start, length);
         case Command::RangeWrite:
-            return commands.WriteRange(buffer, start, length);
+            return commands.WriteRange(chip, buffer, start, length);
     }
     return CommandOutcome::Failed;
 }
@@ -174,7 +174,8 @@ void RunCell(UnitModel model, const std::string& chip, Command command, const Fa
 
     const std::int64_t startUs = cell.bench.clock().NowMicroseconds();
     const CommandOutcome outcome =
-        RunCommand(command, cell.session.commands, *cell.buffer, start, end - start);
+        RunCommand(command, cell.session.commands, ChipAt(cell.selection.chipRow), *cell.buffer,
+                   start, end - start);
     const std::int64_t spentUs = cell.bench.clock().NowMicroseconds() - startUs;
     const Bytes chipAfter = cell.unit->ChipMemory();
     const Bytes bufferAfter(cell.buffer->begin(), cell.buffer->begin() + size);

@@ -252,7 +252,8 @@ TEST_F(FrontEndOverBenchTest, CompareShowsProgressAndEachDifferenceInTheDialogs)
         captionMeanwhile = progress.windowTitle();
     };
 
-    EXPECT_EQ(session.commands.CompareWholeChip(buffer), CommandOutcome::Differences);
+    EXPECT_EQ(session.commands.CompareWholeChip(ChipAt(selection.ChipRow()), buffer),
+              CommandOutcome::Differences);
     EXPECT_TRUE(guardedMeanwhile);
     EXPECT_EQ(captionMeanwhile, "データ比較中・・・");
     EXPECT_EQ(answerer.mismatches,
@@ -272,7 +273,8 @@ TEST_F(FrontEndOverBenchTest, AbortAtTheFirstDifferenceEndsTheCompare) {
     std::copy(chip.begin(), chip.begin() + 0x40, buffer.begin());
     ModalAnswerer answerer(&compareErrors);
     answerer.answerMismatch = "BitBtn2";
-    EXPECT_EQ(session.commands.CompareWholeChip(buffer), CommandOutcome::Differences);
+    EXPECT_EQ(session.commands.CompareWholeChip(ChipAt(selection.ChipRow()), buffer),
+              CommandOutcome::Differences);
     EXPECT_EQ(answerer.mismatches.size(), 1u);
     EXPECT_EQ(statusTexts.last(), "データの比較でエラーが発生しました。");
 }
@@ -281,7 +283,8 @@ TEST_F(FrontEndOverBenchTest, EscapeInTheProgressDialogCancelsAWrite) {
     std::fill(buffer.begin(), buffer.begin() + 256, 0x00);
     ModalAnswerer answerer(&compareErrors);
     answerer.duringCommand = [&] { QTest::keyClick(&progress, Qt::Key_Escape); };
-    EXPECT_EQ(session.commands.WriteWholeChip(buffer), CommandOutcome::Cancelled);
+    EXPECT_EQ(session.commands.WriteWholeChip(ChipAt(selection.ChipRow()), buffer),
+              CommandOutcome::Cancelled);
     EXPECT_TRUE(session.cancelRequested);
     EXPECT_EQ(statusTexts.last(), "中断しました");
     EXPECT_TRUE(answerer.boxes.empty());
@@ -293,7 +296,8 @@ TEST_F(FrontEndOverBenchTest, EscapeInTheProgressDialogCancelsAWrite) {
 TEST_F(FrontEndOverBenchTest, SuccessfulCompareEndsInTheNoErrorBox) {
     std::copy(chip.begin(), chip.end(), buffer.begin());
     ModalAnswerer answerer(&compareErrors);
-    EXPECT_EQ(session.commands.CompareWholeChip(buffer), CommandOutcome::Done);
+    EXPECT_EQ(session.commands.CompareWholeChip(ChipAt(selection.ChipRow()), buffer),
+              CommandOutcome::Done);
     EXPECT_TRUE(answerer.mismatches.empty());
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "エラーは見つかりませんでした。");

@@ -105,7 +105,8 @@ TEST_F(MainWindowCommandsTest, WriteAndVerifyOnEachModel) {
 TEST_F(MainWindowCommandsTest, WriteAndVerifyOnAProtectedChipNamesTheProtectedRange) {
     auto unit = startWith("25C020", std::vector<std::uint8_t>(256, 0xFF));
     DeviceSession& session = window->session();
-    session.commands.RunExchange([&] { WriteStatusRegister(session.connection.bus(), 0x08); });
+    session.commands.RunExchange(ChipAt(FindChipRow("25C020")),
+                                 [&] { WriteStatusRegister(session.connection.bus(), 0x08); });
     putIntoBuffer(Pattern(256, 4));
 
     clickToolButton(window->VWriteBtn);
@@ -118,7 +119,8 @@ TEST_F(MainWindowCommandsTest, WriteAndVerifyOnAProtectedChipNamesTheProtectedRa
     EXPECT_EQ(unit->ChipMemory()[0x80], 0xFF) << "the protected half kept its bytes";
 
     // A later write that takes leaves nothing of the failure on the status line.
-    session.commands.RunExchange([&] { WriteStatusRegister(session.connection.bus(), 0x00); });
+    session.commands.RunExchange(ChipAt(FindChipRow("25C020")),
+                                 [&] { WriteStatusRegister(session.connection.bus(), 0x00); });
     watcher.messages.clear();
     window->mnWrite->trigger();
     EXPECT_EQ(status(), "");

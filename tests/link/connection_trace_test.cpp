@@ -56,7 +56,7 @@ TEST(ConnectionTrace, Brask10ConnectAndRelease) {
         link.Enumerate();
         link.selection.chipRow = c.row;
 
-        EXPECT_TRUE(link.connection.ConnectProgrammer());
+        EXPECT_TRUE(link.connection.ConnectProgrammer(ChipAt(link.selection.chipRow)));
         EXPECT_THAT(link.TakeTrace(), ElementsAreArray(c.connect));
         EXPECT_TRUE(unit->state().supplyOn);
         EXPECT_EQ(unit->state().bus, c.bus);
@@ -110,7 +110,7 @@ TEST(ConnectionTrace, Brask20PowerUpWithTheChosenVoltageAndRelease) {
         link.selection.chipRow = c.row;
         link.selection.voltageRow = c.voltageRow;
 
-        EXPECT_TRUE(link.connection.ConnectProgrammer());
+        EXPECT_TRUE(link.connection.ConnectProgrammer(ChipAt(link.selection.chipRow)));
         EXPECT_THAT(link.TakeTrace(), ElementsAreArray(c.connect));
         EXPECT_TRUE(unit->state().supplyOn);
 
@@ -133,7 +133,7 @@ TEST(ConnectionTrace, FailingVoltageRequestShowsBothMessagesAndStillReleases) {
     unit->SetFaults(faults);
     link.Enumerate();
 
-    EXPECT_FALSE(link.connection.ConnectProgrammer());
+    EXPECT_FALSE(link.connection.ConnectProgrammer(ChipAt(link.selection.chipRow)));
     EXPECT_THAT(
         link.TakeTrace(),
         ElementsAreArray(
@@ -179,7 +179,7 @@ TEST(ConnectionTrace, EveryBringUpRequestThatFailsReportsAndReleases) {
                 link.Enumerate();
                 link.selection.chipRow = row;
 
-                EXPECT_FALSE(link.connection.ConnectProgrammer());
+                EXPECT_FALSE(link.connection.ConnectProgrammer(ChipAt(link.selection.chipRow)));
                 const MessageTexts& texts = link.texts;
                 EXPECT_THAT(
                     link.ui.events,
@@ -222,7 +222,7 @@ TEST(ConnectionTrace, NoProgrammerShowsOnlyNotFound) {
         link.Enumerate();
         link.selection.programmerIndex = c.entry;
 
-        EXPECT_FALSE(link.connection.ConnectProgrammer());
+        EXPECT_FALSE(link.connection.ConnectProgrammer(ChipAt(link.selection.chipRow)));
         EXPECT_THAT(link.ui.events,
                     ElementsAreArray(Lines{Status(link.texts, kProgrammerNotFound),
                                            Message(link.texts, kProgrammerNotFound)}));
@@ -286,6 +286,7 @@ TEST(ConnectionTrace, ApplyBusModeOpensSendsTheModeAndCloses) {
         link.Attach(c.model, 0, "");
         link.Enumerate();
         link.selection.chipRow = c.row;
+        link.connection.setChip(ChipAt(link.selection.chipRow));
         link.connection.ApplyBusMode();
         EXPECT_THAT(link.TakeTrace(),
                     ElementsAreArray(
@@ -299,10 +300,12 @@ TEST(ConnectionTrace, ApplyBusModeOpensSendsTheModeAndCloses) {
     link.Attach(UnitModel::Brask10, 0, "");
     link.Enumerate();
     link.selection.programmerIndex = -1;
+    link.connection.setChip(ChipAt(link.selection.chipRow));
     link.connection.ApplyBusMode();
     EXPECT_TRUE(link.TakeTrace().empty()) << "nothing selected";
     link.selection.programmerIndex = 0;
     link.bench.Detach(UnitModel::Brask10, 0);
+    link.connection.setChip(ChipAt(link.selection.chipRow));
     link.connection.ApplyBusMode();
     EXPECT_THAT(link.TakeTrace(), ElementsAreArray(Lines{"open " + Brask10Path(0) + " fail"}));
 }

@@ -83,7 +83,7 @@ struct LinkBench : TracedBench, FrontEnd {
         Enumerate();
         selection.programmerIndex = 0;
         selection.chipRow = chipRow;
-        EXPECT_TRUE(connection.ConnectProgrammer()) << chip;
+        EXPECT_TRUE(connection.ConnectProgrammer(ChipAt(chipRow))) << chip;
         TakeTrace();
         return unit;
     }

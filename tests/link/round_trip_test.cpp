@@ -146,7 +146,7 @@ TEST(BusRoundTrip, TwoUnitsProgrammedAtOnceFromTwoThreads) {
             front.programmers.Enumerate(shared.driver);
             front.selection.programmerIndex = job.entry;
             front.selection.chipRow = job.row;
-            job.connected = front.connection.ConnectProgrammer();
+            job.connected = front.connection.ConnectProgrammer(ChipAt(job.row));
             job.written = WriteThroughBus(front.bus(), job.row, Pattern(job.row, job.entry));
             job.readBack = ReadThroughBus(front.bus(), job.row);
             front.connection.ReleaseProgrammer(true);

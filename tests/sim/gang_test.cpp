@@ -51,7 +51,7 @@ public:
                 session.programmers = programmers;
                 auto buffer = std::make_unique<DataBuffer>(*image);
                 outcomes[static_cast<std::size_t>(index)] =
-                    session.commands.WriteAndVerifyWholeChip(*buffer);
+                    session.commands.WriteAndVerifyWholeChip(ChipAt(selection.chipRow), *buffer);
             });
         }
         for (std::thread& thread : threads) {
