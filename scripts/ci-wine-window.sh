@@ -7,8 +7,12 @@
 #   (WM_QUERYENDSESSION, WM_ENDSESSION) it saves them too;
 # - the installer with /S, for all users and for the current user alone: the installed pellam.exe
 #   starts, keeps its settings in %APPDATA%\Pellam and tries the example bench from there; a
-#   running copy is closed (settings saved) by installing again and by uninstalling; the PATH
-#   option; each uninstaller removes everything it installed.
+#   running copy is closed (settings saved) by installing again and by uninstalling; each
+#   uninstaller removes everything it installed;
+# - the PATH option on a PATH of 3000 characters, the user's and the system's: installing puts the
+#   folder last on it, installing again keeps it there once, uninstalling gives back the PATH as
+#   it was, character for character and of the same type; a PATH too long to take the folder
+#   stays as it is, and the installer says so in its exit code.
 # A screenshot of the window goes to $PELLAM_SCREENSHOT (default build-windows/screenshot.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +65,48 @@ wait_for_file() {
     for _ in $(seq 600); do [ -e "$1" ] && return; sleep 0.1; done
     fail "$1 was not written"
 }
+# path_of KEY: the type and text of the key's Path value, as "TYPE<tab>TEXT". `reg query` prints
+# values in the ANSI code page; an export holds them whole, in UTF-16.
+path_of() {
+    "$wine" reg export "$1" "$work/path.reg" /y >/dev/null 2>&1 || fail "reg export $1 failed"
+    perl -MEncode -CO -e '
+        local $/;
+        my $text = Encode::decode("UTF-16LE", <STDIN>) =~ s/\\\r?\n\s*//gr;
+        if ($text =~ /^"Path"=hex\(2\):([0-9a-f,]*)/mi) {
+            print "REG_EXPAND_SZ\t", Encode::decode("UTF-16LE", pack("H*", $1 =~ s/,//gr)) =~ s/\0+$//r;
+        } elsif ($text =~ /^"Path"="((?:[^"\\]|\\.)*)"/m) {
+            print "REG_SZ\t", $1 =~ s/\\(.)/$1/gr;
+        }' <"$work/path.reg"
+}
+# set_path KEY TEXT: the key's Path value, REG_EXPAND_SZ, holding TEXT (UTF-8) at any length.
+set_path() {
+    KEY=$1 TEXT=$2 perl -MEncode -e '
+        my $key = $ENV{KEY} =~ s/^HKLM/HKEY_LOCAL_MACHINE/r =~ s/^HKCU/HKEY_CURRENT_USER/r;
+        my $data = Encode::encode("UTF-16LE", Encode::decode("UTF-8", $ENV{TEXT}) . "\0");
+        print Encode::encode("UTF-16LE", "\x{feff}Windows Registry Editor Version 5.00\r\n\r\n" .
+            "[$key]\r\n\"Path\"=hex(2):" . join(",", unpack("(H2)*", $data)) . "\r\n");
+        ' >"$work/set-path.reg"
+    "$wine" reg import "$work/set-path.reg" >/dev/null 2>&1 || fail "reg import of a Path failed"
+}
+# expect_path KEY EXPECTED WHAT: the key's Path value is EXPECTED (as path_of gives it); else fails
+# with WHAT, the lengths and where they part.
+expect_path() {
+    local actual
+    actual=$(path_of "$1")
+    [ "$actual" = "$2" ] && return
+    fail "$3: $(characters "${actual#*$'\t'}") characters where $(characters "${2#*$'\t'}") were expected; from character $(perl -CSA -e '
+        my ($a, $b) = @ARGV; my $i = 0; $i++ while $i < length($a) && substr($a, $i, 1) eq substr($b, $i, 1);
+        print "$i on: \"", substr($a, $i, 40), "\" where \"", substr($b, $i, 40), "\" was expected"' "$actual" "$2")"
+}
+# long_path START: START and then folders until it is 3000 characters long: environment
+# variables, non-ASCII letters and trailing backslashes, as PATHs have them.
+long_path() {
+    perl -CSA -Mutf8 -e '
+        my ($path, $i) = ($ARGV[0], 0);
+        $path .= ";%ProgramFiles%\\Werkzeug für Geräte " . ++$i . "\\" while length($path) < 3000;
+        print substr($path, 0, 3000);' "$1"
+}
+characters() { perl -CSA -e 'print length($ARGV[0])' "$1"; }
 # Waits up to 60 s for the program to end; its exit code lands in `code`.
 wait_for_end() {
     code=0
@@ -155,12 +201,21 @@ echo "$script_name: the end of the session saved the settings"
 
 # The installer, for all users (wine's user is an administrator): the installed program keeps its
 # settings in the user's folder and tries the example bench from there; installing again over
-# a running copy closes it first (its settings saved); one Apps entry, with its size.
-"$wine" "$setup" /S /AllUsers || fail "the installer failed"
+# a running copy closes it first (its settings saved) and keeps the folder on the system's PATH;
+# one Apps entry, with its size. The system's PATH keeps wine's own folders first: the programs
+# started here need them.
+system_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+set_path "$system_key" "$(long_path "$(path_of "$system_key" | cut -f2-)")"
+system_path=$(path_of "$system_key")
+"$wine" "$setup" /S /AllUsers /AddToPath || fail "the installer failed"
 installed="$WINEPREFIX/drive_c/Program Files/Pellam USB"
-for file in pellam.exe pellam-cli.exe README.txt LICENSE.txt uninstall.exe examples/bench-3wire.ini; do
+for file in pellam.exe pellam-cli.exe pellam-path.exe README.txt LICENSE.txt uninstall.exe \
+    examples/bench-3wire.ini; do
     [ -f "$installed/$file" ] || fail "the installer did not install $file"
 done
+expect_path "$system_key" "$system_path;C:\Program Files\Pellam USB" \
+    "the folder is not last on the system's PATH"
+system_installed=$(path_of "$system_key")
 shortcut=$(find "$WINEPREFIX/drive_c" -name 'Pellam USB.lnk' | head -n1)
 [ -n "$shortcut" ] || fail "no Start-menu entry"
 [ -n "$(find "$WINEPREFIX/drive_c" -name 'Pellam USB (simulated bench).lnk')" ] ||
@@ -184,6 +239,7 @@ window_of "^Pellam USB$" >/dev/null
 "$wine" "$setup" /S /AllUsers || fail "installing over a running copy failed"
 wait_for_end "$program"
 [ -n "$(user_settings)" ] || fail "the running copy closed for the installer without its settings"
+expect_path "$system_key" "$system_installed" "installing again changed the system's PATH"
 [ "$("$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
     grep -c PellamUSB)" -eq 1 ] || fail "not one Apps entry after installing again"
 echo "$script_name: installed for all users, started, installed again over the running copy"
@@ -198,29 +254,58 @@ for _ in $(seq 600); do [ -e "$installed" ] || break; sleep 0.1; done
 [ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed")"
 [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
 ! "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its registry entry"
-echo "$script_name: uninstalled while running"
+expect_path "$system_key" "$system_path" "uninstalling did not give back the system's PATH"
+echo "$script_name: uninstalled while running; the system's PATH: $(characters "${system_path#*$'\t'}") characters before, $(characters "${system_installed#*$'\t'}") installed, the same $(characters "${system_path#*$'\t'}") after uninstalling, equal"
 
-# For the current user alone, with pellam-cli on the PATH: the user's own programs folder and an
-# Apps entry of the user's; its uninstaller takes both off again.
+# For the current user alone, with pellam-cli on a PATH of 3000 characters: the user's own programs
+# folder and an Apps entry of the user's; installing again keeps the folder on the PATH once, and
+# the entry's uninstaller takes everything off again.
+path_started=$SECONDS
+user_path_key='HKCU\Environment'
+set_path "$user_path_key" "$(long_path '%USERPROFILE%\bin')"
+user_path=$(path_of "$user_path_key")
 "$wine" "$setup" /S /CurrentUser /AddToPath || fail "the installer for the current user failed"
 mine=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/Pellam USB' -type d)
 [ -n "$mine" ] && [ -f "$mine/pellam-cli.exe" ] ||
     fail "not installed into the user's own programs folder"
 user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\PellamUSB'
-quiet=$("$wine" reg query "$user_key" /v QuietUninstallString 2>/dev/null | tr -d '\r' |
-    sed -n 's/.*REG_SZ *//p')
+registered() {
+    "$wine" reg query "$user_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'
+}
+quiet=$(registered QuietUninstallString)
 [ -n "$quiet" ] || fail "no Apps entry of the user's"
-"$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -qF 'Programs\Pellam USB' ||
-    fail "pellam-cli is not on the user's PATH"
-# The entry's own command: the quoted uninstaller, then its options.
-uninstaller=$(printf '%s' "$quiet" | sed -n 's/^"\([^"]*\)".*/\1/p')
-read -ra options <<<"${quiet##*\"}"
-(cd "$work" && "$wine" "$uninstaller" "${options[@]}") ||
-    fail "the user's uninstaller failed: $quiet"
-for _ in $(seq 600); do [ -e "$mine" ] || break; sleep 0.1; done
-[ ! -e "$mine" ] || fail "the user's uninstaller left: $(find "$mine")"
-! "$wine" reg query "$user_key" >/dev/null 2>&1 || fail "the user's uninstaller left its entry"
-! "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -qF 'Programs\Pellam USB' ||
-    fail "the user's uninstaller left pellam-cli on the PATH"
-echo "$script_name: installed and uninstalled for the current user, PATH included"
+expect_path "$user_path_key" "$user_path;$(registered InstallLocation)" \
+    "pellam-cli is not last on the user's PATH"
+user_installed=$(path_of "$user_path_key")
+"$wine" "$setup" /S /CurrentUser /AddToPath || fail "installing again for the current user failed"
+expect_path "$user_path_key" "$user_installed" "installing again changed the user's PATH"
+# The entry's own command: the quoted uninstaller, then its options. It returns at once; the
+# folder going is the sign that it is done.
+uninstall_mine() {
+    local uninstaller options
+    uninstaller=$(printf '%s' "$quiet" | sed -n 's/^"\([^"]*\)".*/\1/p')
+    read -ra options <<<"${quiet##*\"}"
+    (cd "$work" && "$wine" "$uninstaller" "${options[@]}") ||
+        fail "the user's uninstaller failed: $quiet"
+    for _ in $(seq 600); do [ -e "$mine" ] || break; sleep 0.1; done
+    [ ! -e "$mine" ] || fail "the user's uninstaller left: $(find "$mine")"
+    ! "$wine" reg query "$user_key" >/dev/null 2>&1 || fail "the user's uninstaller left its entry"
+}
+uninstall_mine
+expect_path "$user_path_key" "$user_path" "uninstalling did not give back the user's PATH"
+echo "$script_name: installed, installed again and uninstalled for the current user; the user's PATH: $(characters "${user_path#*$'\t'}") characters before, $(characters "${user_installed#*$'\t'}") installed (twice), the same $(characters "${user_path#*$'\t'}") after uninstalling, equal ($((SECONDS - path_started)) s)"
+
+# A PATH with no room left for the folder (an environment variable holds 32767 characters at
+# most) stays as it is, never cut: the install says so in its exit code, and so does nothing
+# for the uninstaller to take off.
+path_started=$SECONDS
+full_path=$(perl -e 'print substr("C:\\Tools\\bin;" x 3000, 0, 32760)')
+set_path "$user_path_key" "$full_path"
+code=0
+"$wine" "$setup" /S /CurrentUser /AddToPath || code=$?
+[ "$code" -eq 2 ] || fail "the installer ended with $code, not 2, on a PATH without room"
+expect_path "$user_path_key" "REG_EXPAND_SZ"$'\t'"$full_path" "a PATH without room was changed"
+uninstall_mine
+expect_path "$user_path_key" "REG_EXPAND_SZ"$'\t'"$full_path" "uninstalling changed a PATH it had not changed"
+echo "$script_name: a PATH of $(characters "$full_path") characters, without room, stayed as it was; the installer ended with 2 ($((SECONDS - path_started)) s)"
 echo "$script_name: passed in $((SECONDS - started)) s"

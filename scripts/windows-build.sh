@@ -4,6 +4,7 @@
 #   pellam-<version>-windows-x64.zip  pellam.exe, pellam-cli.exe, README, licence, example benches
 #   pellam-<version>-setup.exe        the same, installed by NSIS (makensis)
 #   SHA256SUMS                        the checksums of both
+# The installer also installs pellam-path.exe, which puts the programs' folder on the PATH.
 # The same tree holds the wire-trace tests that scripts/ci-wine-driver.sh runs under wine, built
 # against a GoogleTest cross-built from Debian's source (package googletest).
 # Signing (osslsigncode): PELLAM_SIGN_PKCS12 names a PKCS#12 file with the certificate and its key,
@@ -32,8 +33,9 @@ fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DPELLAM_BUILD_TESTS=ON -DPELLAM_BUILD_BENCH=OFF \
     -DGTest_DIR="$PWD/$googletest/lib/cmake/GTest" >/dev/null
-cmake --build "$build" -j2 --target pellam pellam-cli
-for exe in "$build/gui/pellam.exe" "$build/cli/pellam-cli.exe"; do
+cmake --build "$build" -j2 --target pellam pellam-cli pellam-path
+path_tool="$build/tools/windows-path/pellam-path.exe"
+for exe in "$build/gui/pellam.exe" "$build/cli/pellam-cli.exe" "$path_tool"; do
     x86_64-w64-mingw32-objdump -f "$exe" | grep -q 'file format pei-x86-64' || {
         echo "windows-build: $exe is not a 64-bit Windows program" >&2
         exit 1
@@ -70,16 +72,21 @@ rm -rf "$build/stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
 x86_64-w64-mingw32-strip "$stage"/*.exe
 for exe in "$stage"/*.exe; do sign "$exe"; done
+# Only the installer's: the portable copy leaves the PATH alone.
+cp "$path_tool" "$build/stage/pellam-path.exe"
+x86_64-w64-mingw32-strip "$build/stage/pellam-path.exe"
+sign "$build/stage/pellam-path.exe"
 rm -f "$build/$name.zip"
 (cd "$build/stage" && zip -qr "../$name.zip" "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" \
+    -DPATH_TOOL="$(realpath "$build/stage/pellam-path.exe")" \
     -DOUTFILE="$(realpath "$build")/pellam-$version-setup.exe" \
     -DICON="$(realpath "$build/gui/pellam.ico")" packaging/windows/pellam.nsi
 sign "$build/pellam-$version-setup.exe"
 (cd "$build" && sha256sum "$name.zip" "pellam-$version-setup.exe" >SHA256SUMS)
 ls -l "$build/$name.zip" "$build/pellam-$version-setup.exe" "$build/SHA256SUMS"
 if [ -n "$signing" ]; then
-    echo "windows-build: pellam.exe, pellam-cli.exe and the installer are signed"
+    echo "windows-build: pellam.exe, pellam-cli.exe, pellam-path.exe and the installer are signed"
 else
     echo "windows-build: made UNSIGNED files (no PELLAM_SIGN_PKCS12 given)"
 fi

@@ -7,7 +7,9 @@
 ; - A running Pellam USB is asked to close (as Windows asks a program to, so its settings are
 ;   saved); a file that still cannot be replaced fails the install, never is skipped.
 ; - `/AddToPath` (or the component) puts the folder of pellam-cli on the PATH; uninstall takes it
-;   off again.
+;   off again. pellam-path.exe, installed beside the programs, edits the PATH: NSIS's own strings
+;   end at 1024 characters, which would cut a longer PATH. A PATH it cannot edit whole stays as
+;   it was, and the install or uninstall stops and says so. Installing again keeps the choice.
 ; makensis -DVERSION=... -DSTAGE=<folder of cmake --install> -DOUTFILE=... -DICON=... pellam.nsi
 ; A 64-bit installer for the 64-bit programs: it cannot start where they could not run.
 Target amd64-unicode
@@ -33,9 +35,7 @@ SetCompressor /SOLID lzma
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 !include "StrFunc.nsh"
-!include "WinMessages.nsh"
 ${Using:StrFunc} StrStr
-${Using:StrFunc} UnStrRep
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -83,6 +83,10 @@ LangString CannotReplace ${LANG_ENGLISH} "$INSTDIR\$R1 cannot be replaced: it ma
 LangString CannotReplace ${LANG_JAPANESE} "$INSTDIR\$R1 を置き換えられません。使用中の可能性があります。何も変更していません。"
 LangString CannotRemove ${LANG_ENGLISH} "Some files of Pellam USB could not be removed; it stays installed. Close it, then try again."
 LangString CannotRemove ${LANG_JAPANESE} "Pellam USB のファイルの一部を削除できません。インストールされたままです。終了してからやり直してください。"
+LangString PathNotAdded ${LANG_ENGLISH} "Pellam USB is installed, but its folder could not be added to the PATH (error $0). The PATH was left as it was."
+LangString PathNotAdded ${LANG_JAPANESE} "Pellam USB はインストールされましたが、そのフォルダーを PATH に追加できませんでした (エラー $0)。PATH は元のままです。"
+LangString PathNotRemoved ${LANG_ENGLISH} "The folder of Pellam USB could not be removed from the PATH (error $0). The PATH was left as it was, and Pellam USB stays installed."
+LangString PathNotRemoved ${LANG_JAPANESE} "Pellam USB のフォルダーを PATH から削除できませんでした (エラー $0)。PATH は元のままで、Pellam USB はインストールされたままです。"
 
 ; --- a running Pellam USB -------------------------------------------------------------------------
 ; Sets $0 to 1 while pellam.exe holds its mutex.
@@ -136,70 +140,69 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING "un."
 
 ; --- the PATH -----------------------------------------------------------------------------------
-!macro PATH_KEY
+; The uninstall entry's AddedToPath says that the install put the folder on the PATH, so that
+; uninstalling takes it off; a folder the user had put there stays.
+
+; Runs pellam-path.exe with $R8 (add or remove); its exit code lands in $0: 0 changed, 1 nothing to
+; change, more a failure (the PATH as it was).
+!macro RUN_PATH_TOOL un
+Function ${un}RunPathTool
     ${If} $MultiUser.InstallMode == "AllUsers"
-        StrCpy $R8 "HKLM"
-        StrCpy $R9 "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+        StrCpy $R9 "system"
     ${Else}
-        StrCpy $R8 "HKCU"
-        StrCpy $R9 "Environment"
+        StrCpy $R9 "user"
     ${EndIf}
+    StrCpy $0 "not started"
+    ClearErrors
+    ExecWait '"$INSTDIR\pellam-path.exe" $R8 $R9' $0
+FunctionEnd
 !macroend
+!insertmacro RUN_PATH_TOOL ""
+!insertmacro RUN_PATH_TOOL "un."
 
 Function AddToPath
-    !insertmacro PATH_KEY
-    ${If} $R8 == "HKLM"
-        ReadRegStr $0 HKLM $R9 "Path"
-    ${Else}
-        ReadRegStr $0 HKCU $R9 "Path"
+    StrCpy $R8 "add"
+    Call RunPathTool
+    ${If} $0 == 0
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "AddedToPath" 1
+    ${ElseIf} $0 != 1  ; on it already: an earlier install's record stays as it is
+        MessageBox MB_OK|MB_ICONSTOP "$(PathNotAdded)" /SD IDOK
+        SetErrorLevel 2
+        Quit
     ${EndIf}
-    ${StrStr} $1 ";$0;" ";$INSTDIR;"
-    ${If} $1 != ""
-        Return
-    ${EndIf}
-    ${If} $0 == ""
-        StrCpy $0 "$INSTDIR"
-    ${Else}
-        StrCpy $0 "$0;$INSTDIR"
-    ${EndIf}
-    ${If} $R8 == "HKLM"
-        WriteRegExpandStr HKLM $R9 "Path" $0
-    ${Else}
-        WriteRegExpandStr HKCU $R9 "Path" $0
-    ${EndIf}
-    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "AddedToPath" 1
-    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
 FunctionEnd
 
-Function un.RemoveFromPath
+; Takes the folder off the PATH when an install put it there.
+!macro REMOVE_FROM_PATH un
+Function ${un}RemoveFromPath
     ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "AddedToPath"
     ${If} $0 != 1
         Return
     ${EndIf}
-    !insertmacro PATH_KEY
-    ${If} $R8 == "HKLM"
-        ReadRegStr $0 HKLM $R9 "Path"
-    ${Else}
-        ReadRegStr $0 HKCU $R9 "Path"
+    StrCpy $R8 "remove"
+    Call ${un}RunPathTool
+    ${If} $0 != 0
+    ${AndIf} $0 != 1
+        MessageBox MB_OK|MB_ICONSTOP "$(PathNotRemoved)" /SD IDOK
+        SetErrorLevel 2
+        Quit
     ${EndIf}
-    ${UnStrRep} $0 ";$0;" ";$INSTDIR;" ";"
-    StrCpy $0 $0 "" 1  ; the separators added around it
-    StrCpy $0 $0 -1
-    ${If} $R8 == "HKLM"
-        WriteRegExpandStr HKLM $R9 "Path" $0
-    ${Else}
-        WriteRegExpandStr HKCU $R9 "Path" $0
-    ${EndIf}
-    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    DeleteRegValue SHCTX "${UNINSTALL_KEY}" "AddedToPath"
 FunctionEnd
+!macroend
+!insertmacro REMOVE_FROM_PATH ""
+!insertmacro REMOVE_FROM_PATH "un."
 
 ; --- install ------------------------------------------------------------------------------------
 Function .onInit
     SetRegView 64
     !insertmacro MULTIUSER_INIT
+    ; Installing again keeps the folder on the PATH when an install put it there.
+    ReadRegDWORD $3 SHCTX "${UNINSTALL_KEY}" "AddedToPath"
     ${GetParameters} $0
     ${StrStr} $1 $0 "/AddToPath"
     ${If} $1 != ""
+    ${OrIf} $3 == 1
         SectionGetFlags 1 $2
         IntOp $2 $2 | ${SF_SELECTED}
         SectionSetFlags 1 $2
@@ -232,9 +235,11 @@ Section "$(ProgramsSection)" SectionPrograms
     Call CloseRunning
     !insertmacro CHECK_REPLACEABLE "pellam.exe"
     !insertmacro CHECK_REPLACEABLE "pellam-cli.exe"
+    !insertmacro CHECK_REPLACEABLE "pellam-path.exe"
     SetOutPath "$INSTDIR"
     File "${STAGE}\pellam.exe"
     File "${STAGE}\pellam-cli.exe"
+    File "${PATH_TOOL}"
     File "${STAGE}\README.txt"
     File "${STAGE}\LICENSE.txt"
     SetOutPath "$INSTDIR\examples"
@@ -265,11 +270,19 @@ Section "$(ProgramsSection)" SectionPrograms
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
-    DeleteRegValue SHCTX "${UNINSTALL_KEY}" "AddedToPath"
 SectionEnd
 
 Section /o "$(PathSection)" SectionPath
-    Call AddToPath
+SectionEnd
+
+; The PATH as chosen: with the component the folder goes on it; without, an install's earlier
+; entry comes off.
+Section "-PathChoice"
+    ${If} ${SectionIsSelected} ${SectionPath}
+        Call AddToPath
+    ${Else}
+        Call RemoveFromPath
+    ${EndIf}
 SectionEnd
 
 ; --- uninstall ----------------------------------------------------------------------------------
@@ -298,6 +311,7 @@ Section "Uninstall"
     Delete "$INSTDIR\examples\bench-spi.ini"
     Delete "$INSTDIR\examples\bench-3wire.ini"
     RMDir "$INSTDIR\examples"
+    Delete "$INSTDIR\pellam-path.exe"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"  ; only when empty: files the user put there stay
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
