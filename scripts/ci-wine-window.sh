@@ -8,7 +8,8 @@
 # - the installer with /S, for all users and for the current user alone: the installed pellam.exe
 #   starts, keeps its settings in %APPDATA%\Pellam and tries the example bench from there; a
 #   running copy is closed (settings saved) by installing again and by uninstalling; each
-#   uninstaller removes everything it installed;
+#   uninstaller removes everything it installed; with PELLAM_SIGN_CA, the installed programs and
+#   uninstaller are signed by a certificate of that CA file;
 # - the PATH option on a PATH of 3000 characters, the user's and the system's: installing puts the
 #   folder last on it, installing again keeps it there once, uninstalling gives back the PATH as
 #   it was, character for character and of the same type; a PATH too long to take the folder
@@ -216,6 +217,13 @@ done
 expect_path "$system_key" "$system_path;C:\Program Files\Pellam USB" \
     "the folder is not last on the system's PATH"
 system_installed=$(path_of "$system_key")
+if [ -n "${PELLAM_SIGN_CA:-}" ]; then
+    for file in pellam.exe pellam-cli.exe pellam-path.exe uninstall.exe; do
+        osslsigncode verify -CAfile "$PELLAM_SIGN_CA" -in "$installed/$file" >"$work/verify" 2>&1 ||
+            fail "the installed $file is not signed by a certificate in $PELLAM_SIGN_CA: $(tail -n 5 "$work/verify")"
+    done
+    echo "$script_name: the installed programs and uninstaller are signed (checked against $PELLAM_SIGN_CA)"
+fi
 shortcut=$(find "$WINEPREFIX/drive_c" -name 'Pellam USB.lnk' | head -n1)
 [ -n "$shortcut" ] || fail "no Start-menu entry"
 [ -n "$(find "$WINEPREFIX/drive_c" -name 'Pellam USB (simulated bench).lnk')" ] ||

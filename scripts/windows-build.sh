@@ -7,9 +7,15 @@
 # The installer also installs pellam-path.exe, which puts the programs' folder on the PATH.
 # The same tree holds the wire-trace tests that scripts/ci-wine-driver.sh runs under wine, built
 # against a GoogleTest cross-built from Debian's source (package googletest).
-# Signing (osslsigncode): PELLAM_SIGN_PKCS12 names a PKCS#12 file with the certificate and its key,
-# PELLAM_SIGN_PASSWORD holds its password; both programs and the installer are then signed and
-# each signature checked. Without them the files are left unsigned, and the build says so.
+# Signing (osslsigncode, scripts/windows-sign.sh): PELLAM_SIGN_PKCS12 names a PKCS#12 file with the
+# certificate and its key, PELLAM_SIGN_PASSWORD holds its password; the programs, the installer and
+# the uninstaller it writes are then signed and each signature checked. Without them the files are
+# left unsigned, and the build says so.
+#   PELLAM_SIGN_TIMESTAMP  an RFC 3161 timestamp server's URL: the signatures then outlive the
+#                          certificate; without one they end with it, and the build says so
+#   PELLAM_SIGN_CA         the CA certificates (PEM) the signatures and their timestamps are
+#                          checked against; without it, the PKCS#12 file's own certificates and
+#                          the system's
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
@@ -42,27 +48,32 @@ for exe in "$build/gui/pellam.exe" "$build/cli/pellam-cli.exe" "$path_tool"; do
     }
 done
 
-# sign FILE: signs it in place and checks the signature against the certificates of the PKCS#12
-# file and the system's. The password reaches osslsigncode in a file only this user can read,
-# never on a command line.
+# sign FILE: signs it in place and checks the signature (scripts/windows-sign.sh, which makensis
+# runs too, for the uninstaller). The password reaches osslsigncode in a file only this user can
+# read, never on a command line.
 signing=${PELLAM_SIGN_PKCS12:+yes}
+nsis_signing=()
 if [ -n "$signing" ]; then
     secrets=$(mktemp -d)
     trap 'rm -rf "$secrets"' EXIT
     (umask 077 && printf '%s' "${PELLAM_SIGN_PASSWORD:-}" >"$secrets/password")
-    openssl pkcs12 -in "$PELLAM_SIGN_PKCS12" -passin "file:$secrets/password" -nokeys \
-        -out "$secrets/certificates.pem"
-    cat /etc/ssl/certs/ca-certificates.crt >>"$secrets/certificates.pem" 2>/dev/null || true
+    export PELLAM_SIGN_PKCS12 PELLAM_SIGN_TIMESTAMP=${PELLAM_SIGN_TIMESTAMP:-}
+    export PELLAM_SIGN_PASSWORD_FILE=$secrets/password PELLAM_SIGN_VERIFY_CA=$secrets/certificates.pem
+    openssl pkcs12 -in "$PELLAM_SIGN_PKCS12" -passin "file:$secrets/password" -nokeys -clcerts \
+        -out "$secrets/certificate.pem"
+    if [ -n "${PELLAM_SIGN_CA:-}" ]; then
+        cp "$PELLAM_SIGN_CA" "$PELLAM_SIGN_VERIFY_CA"
+        checked_against="the CA certificates in $PELLAM_SIGN_CA"
+    else
+        openssl pkcs12 -in "$PELLAM_SIGN_PKCS12" -passin "file:$secrets/password" -nokeys \
+            -out "$PELLAM_SIGN_VERIFY_CA"
+        cat /etc/ssl/certs/ca-certificates.crt >>"$PELLAM_SIGN_VERIFY_CA" 2>/dev/null || true
+        checked_against="the certificates in $PELLAM_SIGN_PKCS12 and the system's CAs (no PELLAM_SIGN_CA given: this shows that each file is whole and signed with that certificate, not that Windows trusts it)"
+    fi
+    nsis_signing=(-DSIGN_SCRIPT="$PWD/scripts/windows-sign.sh")
 fi
 sign() {
-    [ -n "$signing" ] || return 0
-    osslsigncode sign -pkcs12 "$PELLAM_SIGN_PKCS12" -readpass "$secrets/password" -h sha256 \
-        -n "Pellam USB" -in "$1" -out "$1.signed" >/dev/null
-    mv "$1.signed" "$1"
-    osslsigncode verify -in "$1" -CAfile "$secrets/certificates.pem" >/dev/null || {
-        echo "windows-build: the signature of $1 does not verify" >&2
-        exit 1
-    }
+    [ -z "$signing" ] || bash scripts/windows-sign.sh "$1"
 }
 
 version=$(sed -n 's/^project(PellamUSB VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -79,14 +90,20 @@ sign "$build/stage/pellam-path.exe"
 rm -f "$build/$name.zip"
 (cd "$build/stage" && zip -qr "../$name.zip" "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" \
-    -DPATH_TOOL="$(realpath "$build/stage/pellam-path.exe")" \
+    -DPATH_TOOL="$(realpath "$build/stage/pellam-path.exe")" "${nsis_signing[@]}" \
     -DOUTFILE="$(realpath "$build")/pellam-$version-setup.exe" \
     -DICON="$(realpath "$build/gui/pellam.ico")" packaging/windows/pellam.nsi
 sign "$build/pellam-$version-setup.exe"
 (cd "$build" && sha256sum "$name.zip" "pellam-$version-setup.exe" >SHA256SUMS)
 ls -l "$build/$name.zip" "$build/pellam-$version-setup.exe" "$build/SHA256SUMS"
 if [ -n "$signing" ]; then
-    echo "windows-build: pellam.exe, pellam-cli.exe, pellam-path.exe and the installer are signed"
+    echo "windows-build: pellam.exe, pellam-cli.exe, pellam-path.exe, the installer and its uninstaller are signed"
+    echo "windows-build: each signature checked against $checked_against"
+    if [ -n "$PELLAM_SIGN_TIMESTAMP" ]; then
+        echo "windows-build: the signatures carry a timestamp from $PELLAM_SIGN_TIMESTAMP"
+    else
+        echo "windows-build: the signatures carry NO timestamp (no PELLAM_SIGN_TIMESTAMP given): they end with the certificate, $(openssl x509 -in "$secrets/certificate.pem" -noout -enddate | sed 's/^notAfter=//')"
+    fi
 else
     echo "windows-build: made UNSIGNED files (no PELLAM_SIGN_PKCS12 given)"
 fi

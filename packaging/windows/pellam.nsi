@@ -11,6 +11,7 @@
 ;   end at 1024 characters, which would cut a longer PATH. A PATH it cannot edit whole stays as
 ;   it was, and the install or uninstall stops and says so. Installing again keeps the choice.
 ; makensis -DVERSION=... -DSTAGE=<folder of cmake --install> -DOUTFILE=... -DICON=... pellam.nsi
+;   -DSIGN_SCRIPT=<script that signs a file in place> signs the uninstaller it writes.
 ; A 64-bit installer for the 64-bit programs: it cannot start where they could not run.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -48,6 +49,11 @@ VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version 3 or later"
+
+!ifdef SIGN_SCRIPT
+    ; The uninstaller is written into the installer here, so it is signed here.
+    !uninstfinalize 'bash "${SIGN_SCRIPT}" "%1"' = 0
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
