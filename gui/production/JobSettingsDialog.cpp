@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/file_names.h"
+#include "production/production_job.h"
 #include "production/serial_numbers.h"
 
 namespace pellam {
@@ -23,11 +24,11 @@ std::optional<std::string> Given(const QLineEdit* field) {
     return text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString());
 }
 
-// A name typed without a folder lies beside the job; a full path stays as it is, so a job saved
-// elsewhere keeps the files it had.
+// A name typed without a folder lies beside the job, as the job reads it; a full path stays as it
+// is, so a job saved elsewhere keeps the files it had.
 std::string Resolved(const QLineEdit* field, const std::string& folder) {
     const std::optional<std::string> name = Given(field);
-    return name ? Utf8Name((Utf8Path(folder) / Utf8Path(*name)).lexically_normal()) : std::string();
+    return name ? JobFileName(Utf8Path(folder), *name) : std::string();
 }
 
 QLineEdit* Field(QWidget* parent, const char* objectName, const QString& text) {

@@ -90,11 +90,6 @@ std::string JobText(std::string bytes) {
     return IsUtf8Text(bytes) ? bytes : Cp932ToUtf8(bytes);
 }
 
-std::string Resolved(const fs::path& folder, const std::string& name) {
-    const fs::path path = Utf8Path(name);
-    return path.is_absolute() ? name : Utf8Name((folder / path).lexically_normal());
-}
-
 std::optional<bool> YesOrNo(std::string_view value) {
     for (std::string_view yes : {"yes", "true", "1", "on"}) {
         if (value == yes) {
@@ -155,7 +150,7 @@ std::optional<std::string> TakeValue(ProgramRequest& job, std::string_view key,
         }
         job.voltage = value;
     } else if (key == "image") {
-        job.image = Resolved(folder, value);
+        job.image = JobFileName(folder, value);
     } else if (key == "image-crc32") {
         job.imageCrc = Crc32Value(value);
         if (!job.imageCrc) {
@@ -204,14 +199,14 @@ std::optional<std::string> TakeValue(ProgramRequest& job, std::string_view key,
         }
         job.serial.format = value;
     } else if (key == "serial-file") {
-        job.serial.file = Resolved(folder, value);
+        job.serial.file = JobFileName(folder, value);
     } else if (key == "serial-on-failure") {
         if (value != "discard" && value != "reuse") {
             return choice("discard, reuse");
         }
         job.serialOnFailure = value == "reuse" ? SerialOnFailure::Reuse : SerialOnFailure::Discard;
     } else if (key == "log") {
-        job.log = Resolved(folder, value);
+        job.log = JobFileName(folder, value);
     }
     return std::nullopt;
 }
@@ -238,6 +233,11 @@ std::string NameFrom(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::string JobFileName(const std::filesystem::path& folder, const std::string& name) {
+    const fs::path path = Utf8Path(name);
+    return path.is_absolute() ? name : Utf8Name((folder / path).lexically_normal());
+}
 
 std::string Crc32Text(std::uint32_t crc) {
     char text[9];

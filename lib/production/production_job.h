@@ -4,6 +4,7 @@
 // the job file's folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "base/result.h"
@@ -17,6 +18,9 @@ namespace pellam {
 // refuse and a missing chip or image are refused with the file, the line and the reason.
 // A bad job fails with kExitUsage, a job file that cannot be read with kExitFileError.
 Result<ProgramRequest, CodedError> ReadJobFile(const std::string& path, const MessageTexts& texts);
+
+// A file name of a job as the job reads it: one without a folder lies in the job's `folder`.
+std::string JobFileName(const std::filesystem::path& folder, const std::string& name);
 
 // The job as a file's text, its file names relative to `folder` where they lie inside it.
 std::string JobFileText(const ProgramRequest& job, const std::string& folder);

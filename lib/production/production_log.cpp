@@ -164,29 +164,28 @@ Result<void, CodedError> ProductionLog::Begin(const RoundSettings& settings) {
 }
 
 Result<void> ProductionLog::Open(const MessageTexts& texts) {
-    const std::string& path = path_;
-    descriptor_ = OpenForAppending(path);
+    descriptor_ = OpenForAppending(path_);
     struct stat status {};
     if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
-        return Fail(texts.Text(TextId::LogCannotWrite, {path, SystemError(errno).reason}));
+        return Fail(texts.Text(TextId::LogCannotWrite, {path_, SystemError(errno).reason}));
     }
     if (!S_ISREG(status.st_mode)) {
-        return Fail(texts.Text(TextId::LogNotRegularFile, {path}));
+        return Fail(texts.Text(TextId::LogNotRegularFile, {path_}));
     }
     // Runs that start at once take turns, so only the first of them finds the file empty. On
     // Windows the lock is taken through a handle of its own, as one for appending only may not
     // carry a lock.
     FileLock lock;
 #ifdef _WIN32
-    const Result<void> locked = lock.LockPath(path, texts, std::atomic<bool>(false), [] {});
+    const Result<void> locked = lock.LockPath(path_, texts, std::atomic<bool>(false), [] {});
 #else
     const Result<void> locked = lock.Lock(descriptor_);
 #endif
     if (!locked) {
-        return Fail(texts.Text(TextId::LogCannotLock, {path, locked.error().reason}));
+        return Fail(texts.Text(TextId::LogCannotLock, {path_, locked.error().reason}));
     }
     if (fstat(descriptor_, &status) != 0) {
-        return Fail(texts.Text(TextId::LogCannotLock, {path, SystemError(errno).reason}));
+        return Fail(texts.Text(TextId::LogCannotLock, {path_, SystemError(errno).reason}));
     }
     return status.st_size > 0 ? Result<void>() : WriteWhole(kHeader, texts);
 }

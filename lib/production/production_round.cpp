@@ -97,29 +97,26 @@ private:
 CommandOutcome RunCommand(DeviceSession& session, const RoundSettings& settings, DataBuffer& buffer,
                           ChangedUnits& changed) {
     DeviceCommands& commands = session.commands;
+    const ChipTypeInfo& chip = ChipAt(settings.chipRow);
     if (settings.request.changedOnly && WritesImage(settings.command)) {
-        return commands.WriteChangedOnly(ChipAt(settings.chipRow), buffer, RangeStart(settings),
-                                         RangeLength(settings),
+        return commands.WriteChangedOnly(chip, buffer, RangeStart(settings), RangeLength(settings),
                                          settings.command == RoundCommand::Program, changed);
     }
     const bool whole = settings.wholeChip;
     switch (settings.command) {
         case RoundCommand::Read:
-            return whole ? commands.ReadWholeChip(ChipAt(settings.chipRow), buffer)
-                         : commands.ReadRange(ChipAt(settings.chipRow), buffer, settings.start,
-                                              settings.length);
+            return whole ? commands.ReadWholeChip(chip, buffer)
+                         : commands.ReadRange(chip, buffer, settings.start, settings.length);
         case RoundCommand::Write:
-            return whole ? commands.WriteWholeChip(ChipAt(settings.chipRow), buffer)
-                         : commands.WriteRange(ChipAt(settings.chipRow), buffer, settings.start,
-                                               settings.length);
+            return whole ? commands.WriteWholeChip(chip, buffer)
+                         : commands.WriteRange(chip, buffer, settings.start, settings.length);
         case RoundCommand::Verify:
-            return whole ? commands.CompareWholeChip(ChipAt(settings.chipRow), buffer)
-                         : commands.CompareRange(ChipAt(settings.chipRow), buffer, settings.start,
-                                                 settings.length);
+            return whole ? commands.CompareWholeChip(chip, buffer)
+                         : commands.CompareRange(chip, buffer, settings.start, settings.length);
         case RoundCommand::Program:
-            return whole ? commands.WriteAndVerifyWholeChip(ChipAt(settings.chipRow), buffer)
-                         : commands.WriteAndVerifyRange(ChipAt(settings.chipRow), buffer,
-                                                        settings.start, settings.length);
+            return whole ? commands.WriteAndVerifyWholeChip(chip, buffer)
+                         : commands.WriteAndVerifyRange(chip, buffer, settings.start,
+                                                        settings.length);
         case RoundCommand::Function:
             break;
     }

@@ -16,7 +16,6 @@ namespace {
 constexpr std::size_t kLargestImageFile = std::size_t{64} << 20;
 
 // The row of the voltage list that "3.3" or "3.3V" names; -1 when none is given.
-
 Result<int> VoltageRowNamed(const std::optional<std::string>& voltage, const MessageTexts& texts) {
     if (!voltage) {
         return -1;
@@ -100,7 +99,6 @@ Result<RoundSettings, CodedError> PrepareRound(ProgramRequest request, RoundComm
     if (const Result<void> usable = OutputFilesUsable(request, texts); !usable) {
         return refused(kExitFileError, usable.error());
     }
-    settings.image.fill(kErasedByte);
     if (TakesImage(command)) {
         const Result<std::uint32_t> crc = LoadImage(request.image, request.format, settings.chipRow,
                                                     texts, advice, settings.image);
@@ -113,6 +111,8 @@ Result<RoundSettings, CodedError> PrepareRound(ProgramRequest request, RoundComm
                                                                   Crc32Text(*request.imageCrc)})}};
         }
         settings.imageCrc = *crc;
+    } else {
+        settings.image.fill(kErasedByte);  // LoadImage fills it otherwise
     }
     settings.request = std::move(request);
     return settings;
